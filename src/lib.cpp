@@ -1,0 +1,92 @@
+#include "src/lib.h"
+
+#include <exception>
+
+#include "src/entry/entry.h"
+#include "src/select/select.h"
+#include "syntax/macro_error.h"
+
+namespace vornix {
+
+using syntax::MacroError;
+using syntax::Span;
+using syntax::TokenStream;
+
+namespace {
+
+Expansion main_multi(std::span<TokenStream> in) {
+  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), true));
+}
+Expansion main_rt(std::span<TokenStream> in) {
+  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), false));
+}
+Expansion test_multi(std::span<TokenStream> in) {
+  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), true));
+}
+Expansion test_rt(std::span<TokenStream> in) {
+  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), false));
+}
+
+// Without a runtime there is nothing to generate: the item is dropped so that only the one
+// error is reported.
+Expansion main_fail(std::span<TokenStream> in) {
+  in[0] = {};
+  in[1] = {};
+  return Expansion::of(
+      MacroError::at_span(Span::call_site(),
+                          "The #[vornix::main] macro requires rt or rt-multi-thread.")
+          .compile_error_tokens());
+}
+Expansion test_fail(std::span<TokenStream> in) {
+  in[0] = {};
+  in[1] = {};
+  return Expansion::of(
+      MacroError::at_span(Span::call_site(),
+                          "The #[vornix::test] macro requires rt or rt-multi-thread.")
+          .compile_error_tokens());
+}
+
+Expansion declare_output_enum(std::span<TokenStream> in) {
+  return select::declare_output_enum(std::move(in[0]));
+}
+Expansion clean_pattern(std::span<TokenStream> in) {
+  return Expansion::of(select::clean_pattern_macro(std::move(in[0])));
+}
+
+}  // namespace
+
+const std::array<MacroEntry, 8> kMacroTable = {{
+    {"main", MacroKind::Attribute, main_multi},
+    {"main_rt", MacroKind::Attribute, main_rt},
+    {"test", MacroKind::Attribute, test_multi},
+    {"test_rt", MacroKind::Attribute, test_rt},
+    {"main_fail", MacroKind::Attribute, main_fail},
+    {"test_fail", MacroKind::Attribute, test_fail},
+    {"select_priv_declare_output_enum", MacroKind::FunctionLike, declare_output_enum},
+    {"select_priv_clean_pattern", MacroKind::FunctionLike, clean_pattern},
+}};
+
+int find_macro(std::string_view name) {
+  for (size_t i = 0; i < kMacroTable.size(); ++i) {
+    if (kMacroTable[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
+  if (index >= kMacroTable.size()) return Expansion::stopped("unknown macro");
+  const MacroEntry& entry = kMacroTable[index];
+  size_t wanted = entry.kind == MacroKind::Attribute ? 2 : 1;
+  if (inputs.size() != wanted) return Expansion::stopped("wrong number of input streams");
+  try {
+    return entry.expand(inputs);
+  } catch (const std::bad_alloc&) {
+    return Expansion::stopped("out of memory");
+  } catch (const std::exception& e) {
+    return Expansion::stopped(std::string("internal error: ") + e.what());
+  } catch (...) {
+    return Expansion::stopped("internal error");
+  }
+}
+
+}  // namespace vornix

@@ -1,0 +1,66 @@
+#pragma once
+
+// Rust source text to tokens, for the tests and the command-line tool (the compiler does its own
+// lexing for real invocations). Spans are handles into a `SourceMap`, which alone knows files,
+// lines and columns.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/token_stream.h"
+
+namespace syntax {
+
+class SourceMap {
+ public:
+  struct Location {
+    uint32_t line;    // 1-based
+    uint32_t column;  // 1-based, in characters
+  };
+
+  explicit SourceMap(std::string file_name = "<input>") : file_name_(std::move(file_name)) {}
+
+  [[nodiscard]] const std::string& file_name() const { return file_name_; }
+  // The source of every lexed piece, in order; offsets are into this text.
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+  // A new handle for bytes [lo, hi) of `text()`.
+  uint32_t add_span(uint32_t lo, uint32_t hi);
+  // Byte range of a handle (handle 0, the call site, has none).
+  [[nodiscard]] std::optional<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
+  [[nodiscard]] Location location(uint32_t byte_offset) const;
+  // The whole line (without its line break) holding `byte_offset`.
+  [[nodiscard]] std::string_view line_text(uint32_t line) const;
+
+  // Appends source text and returns the offset where it starts.
+  uint32_t add_source(std::string_view text);
+
+ private:
+  std::string file_name_;
+  std::string text_;
+  std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
+  mutable std::vector<uint32_t> line_starts_;          // computed on first use
+};
+
+struct LexError {
+  std::string message;  // e.g. "unterminated double quote string"
+  uint32_t offset;      // byte offset into the map's text
+  uint32_t line;
+  uint32_t column;
+};
+
+struct LexResult {
+  TokenStream tokens;
+  std::optional<LexError> error;
+};
+
+// Lexes `source` (appended to `map`); every token, and every group's whole/open/close span, gets
+// a handle of its own in `map`.
+[[nodiscard]] LexResult lex(std::string_view source, SourceMap& map);
+// Lexing where only the tokens matter (spans are handles into a map that is thrown away).
+[[nodiscard]] LexResult lex(std::string_view source);
+
+}  // namespace syntax

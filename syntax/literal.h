@@ -1,0 +1,43 @@
+#pragma once
+
+// Literal tokens by kind, and their values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace syntax {
+
+enum class LitKind : uint8_t {
+  Str,       // "..." and r#"..."#
+  ByteStr,   // b"..." br"..."
+  CStr,      // c"..." cr"..."
+  Byte,      // b'x'
+  Char,      // 'x'
+  Int,       // 1, 0x1f, 1_000u8
+  Float,     // 1.0, 1e3, 2f32
+  Bool,      // the identifiers true and false
+  Verbatim,  // a literal token of no known form (e.g. made by another macro)
+};
+
+// The kind of a literal token's text (never Bool: that is for the caller who sees `true`).
+[[nodiscard]] LitKind classify_literal(std::string_view text);
+
+// The value of a string literal (plain or raw) after escape processing; nullopt for any other
+// text or an invalid escape.
+[[nodiscard]] std::optional<std::string> string_literal_value(std::string_view text);
+
+// The decimal digits of an integer literal's value (any base, underscores and suffix dropped),
+// without leading zeros ("0" for zero); nullopt when the text is not an integer literal.
+[[nodiscard]] std::optional<std::string> integer_literal_digits(std::string_view text);
+
+// Decimal digits to an unsigned 64-bit value (the size type); on overflow the message of the
+// standard conversion: "number too large to fit in target type".
+struct ParsedInt {
+  uint64_t value = 0;
+  const char* error = nullptr;
+};
+[[nodiscard]] ParsedInt parse_usize_digits(std::string_view digits);
+
+}  // namespace syntax

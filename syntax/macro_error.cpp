@@ -1,0 +1,60 @@
+#include "syntax/macro_error.h"
+
+namespace syntax {
+
+MacroError::MacroError(Span start, Span end, std::string text) : thread_(pthread_self()) {
+  messages_.push_back({std::move(text), start, end});
+}
+
+MacroError MacroError::at_span(Span span, std::string text) {
+  return {span, span, std::move(text)};
+}
+
+MacroError MacroError::with_range(Span start, Span end, std::string text) {
+  return {start, end, std::move(text)};
+}
+
+MacroError MacroError::spanning(const TokenStream& ts, TokenRange range, std::string text) {
+  if (range.empty()) return at_span(Span::call_site(), std::move(text));
+  TokenIndex first = range.begin;
+  TokenIndex last = first;
+  for (TokenIndex i = ts.next_tree(first); i < range.end; i = ts.next_tree(i)) last = i;
+  return {ts.span(first), ts.span(last), std::move(text)};
+}
+
+MacroError MacroError::spanning(const TokenStream& printed, std::string text) {
+  return spanning(printed, {0, printed.size()}, std::move(text));
+}
+
+void MacroError::render_into(TokenStream& out) const {
+  const bool same_thread = pthread_equal(thread_, pthread_self()) != 0;
+  for (const MacroErrorMessage& m : messages_) {
+    Span start = same_thread ? m.start_span : Span::call_site();
+    Span end = same_thread ? m.end_span : Span::call_site();
+    out.push_punct(':', Spacing::Joint, start);
+    out.push_punct(':', Spacing::Alone, start);
+    out.push_ident("core", start);
+    out.push_punct(':', Spacing::Joint, start);
+    out.push_punct(':', Spacing::Alone, start);
+    out.push_ident("compile_error", start);
+    out.push_punct('!', Spacing::Alone, start);
+    TokenIndex braces = out.open_group(Delimiter::Brace, end);
+    out.push_string_value(m.text, end);
+    out.close_group(braces);
+  }
+}
+
+TokenStream MacroError::compile_error_tokens() const& {
+  TokenStream out;
+  render_into(out);
+  return out;
+}
+
+TokenStream MacroError::compile_error_tokens() && {
+  TokenStream out;
+  render_into(out);
+  messages_.clear();
+  return out;
+}
+
+}  // namespace syntax

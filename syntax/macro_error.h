@@ -1,0 +1,81 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "syntax/span.h"
+#include "syntax/token_stream.h"
+
+namespace syntax {
+
+struct MacroErrorMessage {
+  std::string text;
+  Span start_span;  // the path and the `!` of the rendered invocation
+  Span end_span;    // the brace group and the string literal
+};
+
+// The error value of every fallible operation. Pure data until rendered: one or more messages
+// with span pairs, never a reference to the tokens they were made from.
+class [[nodiscard]] MacroError {
+ public:
+  static MacroError at_span(Span span, std::string text);
+  static MacroError with_range(Span start, Span end, std::string text);
+  // Over a node already printed to its tokens: from the first top-level tree's span to the last
+  // one's; the call site when `printed` is empty.
+  static MacroError spanning(const TokenStream& printed, std::string text);
+  // Over the whole trees in [range.begin, range.end) of `ts`, without printing them first.
+  static MacroError spanning(const TokenStream& ts, TokenRange range, std::string text);
+
+  [[nodiscard]] const std::vector<MacroErrorMessage>& messages() const { return messages_; }
+  [[nodiscard]] const std::string& text() const { return messages_.front().text; }
+
+  // The eight-tree `::core::compile_error! { "..." }` form of each message, concatenated.
+  [[nodiscard]] TokenStream compile_error_tokens() const&;
+  [[nodiscard]] TokenStream compile_error_tokens() &&;
+  void render_into(TokenStream& out) const;
+
+ private:
+  MacroError(Span start, Span end, std::string text);
+
+  std::vector<MacroErrorMessage> messages_;
+  // Spans are only meaningful on the thread that made them: the compiler's span handles are
+  // per-thread, so rendering elsewhere falls back to that thread's call site.
+  pthread_t thread_;
+};
+
+// Fallible results: the value, or the first error, by value.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)), ok_(true) {}            // NOLINT: implicit by design
+  Result(MacroError error) : error_(std::move(error)), ok_(false) {}  // NOLINT
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  T& value() & { return *value_; }
+  const T& value() const& { return *value_; }
+  T&& value() && { return std::move(*value_); }
+  T& operator*() & { return *value_; }
+  const T& operator*() const& { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+  MacroError& error() & { return *error_; }
+  MacroError&& error() && { return std::move(*error_); }
+
+ private:
+  std::optional<T> value_;
+  std::optional<MacroError> error_;
+  bool ok_;
+};
+
+// For operations that only succeed or fail.
+struct Unit {};
+using Status = Result<Unit>;
+inline Status ok_status() {
+  return Unit{};
+}
+
+}  // namespace syntax

@@ -1,0 +1,152 @@
+#pragma once
+
+// The Rust syntax parser: grammar areas as free functions over one `Parser`, each in a file of
+// its own (attr.cpp, vis.cpp, path.cpp, ty.cpp, generics.cpp, sig.cpp, meta.cpp, expr.cpp,
+// pat.cpp). Every function reads from `p.cursor`, adds nodes to `p.ast`, and returns the node
+// or the first error. On failure the cursor position is unspecified: a caller that wants to try
+// something else forks the cursor first (`Cursor saved = p.cursor; ... p.cursor = saved;`).
+
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/ast_item.h"
+#include "syntax/cursor.h"
+#include "syntax/macro_error.h"
+
+namespace syntax {
+
+// Nesting deeper than this is refused with a clear error instead of risking the stack. It is far
+// above what the compiler delivers to a macro (the compiler's own parser gives up first).
+inline constexpr uint32_t kMaxNestingDepth = 150000;
+
+class Parser {
+ public:
+  explicit Parser(const TokenStream& source) : cursor(source), source_(&source) {}
+  Parser(const TokenStream& source, Cursor start) : cursor(start), source_(&source) {}
+
+  [[nodiscard]] const TokenStream& source() const { return *source_; }
+
+  Cursor cursor;
+  Ast ast;
+
+  // Guards one level of recursion; `ok()` is false past `kMaxNestingDepth`.
+  class [[nodiscard]] DepthGuard {
+   public:
+    explicit DepthGuard(Parser& p) : p_(p) { ++p_.depth_; }
+    ~DepthGuard() { --p_.depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    [[nodiscard]] bool ok() const { return p_.depth_ <= kMaxNestingDepth; }
+
+   private:
+    Parser& p_;
+  };
+  [[nodiscard]] MacroError too_deep() const { return cursor.error("nesting too deep"); }
+
+  // Runs `parse` on the content of the delimited group `group` (from `cursor.peek()`), requires
+  // the content to be used up, and moves past the group.
+  template <class F>
+  auto in_group(TokenIndex group, F&& parse) -> decltype(parse()) {
+    Cursor outer = cursor;
+    cursor = outer.enter(group);
+    auto result = parse();
+    if (result.ok()) {
+      Status end = cursor.expect_end();
+      if (!end.ok()) {
+        cursor = outer;
+        return std::move(end).error();
+      }
+    }
+    cursor = outer;
+    cursor.bump();
+    return result;
+  }
+
+  // Range from `begin` to the current position.
+  [[nodiscard]] TokenRange range_from(TokenIndex begin) const { return {begin, cursor.pos()}; }
+
+ private:
+  const TokenStream* source_;
+  uint32_t depth_ = 0;
+};
+
+// Whole-input rule: runs `parse` and then requires the end of the scope.
+template <class F>
+auto parse_all(Parser& p, F&& parse) -> decltype(parse()) {
+  auto result = parse();
+  if (!result.ok()) return result;
+  Status end = p.cursor.expect_end();
+  if (!end.ok()) return std::move(end).error();
+  return result;
+}
+
+// attr.cpp --------------------------------------------------------------------------------------
+// OuterAttribute: `#` `[` Meta `]`
+Result<Attribute> parse_outer_attribute(Parser& p);
+// InnerAttribute: `#` `!` `[` Meta `]`
+Result<Attribute> parse_inner_attribute(Parser& p);
+// OuterAttribute*
+Status parse_outer_attributes(Parser& p, std::vector<Attribute>& out);
+// InnerAttribute*
+Status parse_inner_attributes(Parser& p, std::vector<Attribute>& out);
+[[nodiscard]] bool peek_outer_attribute(const Cursor& c);
+[[nodiscard]] bool peek_inner_attribute(const Cursor& c);
+
+// meta.cpp --------------------------------------------------------------------------------------
+// Meta: Path | Path DelimitedGroup | Path `=` Expr      (the keyword `crate` is a path too)
+Result<Meta> parse_meta(Parser& p);
+// MetaList: (Meta (`,` Meta)* `,`?)?   -- the whole input
+Result<std::vector<Meta>> parse_meta_list(Parser& p);
+
+// vis.cpp ---------------------------------------------------------------------------------------
+// Visibility: (`pub` (`(` (`crate` | `self` | `super` | `in` SimplePath) `)`)?)?
+Result<Visibility> parse_visibility(Parser& p);
+
+// path.cpp --------------------------------------------------------------------------------------
+enum class PathStyle : uint8_t {
+  Expr,  // generic arguments only after `::` (turbofish)
+  Type,  // generic arguments with or without `::`, parenthesized arguments
+  Mod,   // no generic arguments at all
+};
+// Path: `::`? PathSegment (`::` PathSegment)*   |  QualifiedPath
+Result<PathId> parse_path(Parser& p, PathStyle style);
+// GenericArgs: `<` (GenericArg (`,` GenericArg)* `,`?)? `>`
+Result<GenericArgsId> parse_generic_args(Parser& p);
+[[nodiscard]] bool peek_path_start(const Cursor& c);
+
+// ty.cpp ----------------------------------------------------------------------------------------
+// Type: TypeNoBounds | ImplTraitType | TraitObjectType
+Result<TypeId> parse_type(Parser& p);
+// TypeNoBounds: the forms that cannot take `+ Bound`
+Result<TypeId> parse_type_no_bounds(Parser& p);
+// TypeParamBounds: TypeParamBound (`+` TypeParamBound)* `+`?
+Status parse_type_param_bounds(Parser& p);
+
+// generics.cpp ----------------------------------------------------------------------------------
+// GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`
+Result<TokenRange> parse_generic_params(Parser& p);
+// WhereClause: `where` (WhereClauseItem `,`)* WhereClauseItem?
+Result<TokenRange> parse_where_clause(Parser& p);
+
+// sig.cpp ---------------------------------------------------------------------------------------
+// FunctionSignature: `const`? `async`? `unsafe`? (`extern` Abi?)? `fn` IDENT GenericParams?
+//                    `(` FunctionParameters? `)` FunctionReturnType? WhereClause?
+Result<Signature> parse_signature(Parser& p);
+
+// expr.cpp --------------------------------------------------------------------------------------
+enum class ExprRestriction : uint8_t {
+  None,
+  NoStruct,  // conditions and scrutinees: `if x {}` does not read `x {}` as a struct literal
+};
+// Expression: the full grammar with Rust's precedence; see expr.cpp.
+Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction = ExprRestriction::None);
+// BlockExpression: `{` InnerAttribute* Statements? `}`
+Result<ExprId> parse_block(Parser& p);
+
+// pat.cpp ---------------------------------------------------------------------------------------
+// PatternNoTopAlt: one pattern without `|` alternatives at its top level
+Result<PatId> parse_pat_no_top_alt(Parser& p);
+// Pattern: `|`? PatternNoTopAlt (`|` PatternNoTopAlt)*
+Result<PatId> parse_pat(Parser& p);
+
+}  // namespace syntax

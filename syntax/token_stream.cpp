@@ -1,0 +1,364 @@
+#include "syntax/token_stream.h"
+
+#include <cstdio>
+
+namespace syntax {
+
+bool TokenStream::is_raw_ident(TokenIndex i) const {
+  std::string_view t = text(i);
+  return is_ident(i) && t.size() > 2 && t[0] == 'r' && t[1] == '#';
+}
+
+uint32_t TokenStream::count_trees(TokenIndex begin, TokenIndex end) const {
+  uint32_t n = 0;
+  for (TokenIndex i = begin; i < end; i = next_tree(i)) ++n;
+  return n;
+}
+
+uint32_t TokenStream::add_text(std::string_view text) {
+  auto offset = static_cast<uint32_t>(text_.size());
+  text_.append(text);
+  return offset;
+}
+
+void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_view text,
+                            Span span) {
+  Token t{};
+  t.kind = kind;
+  t.flags = flags;
+  t.ch = ch;
+  t.a = add_text(text);
+  t.b = static_cast<uint32_t>(text.size());
+  t.origin = 0;
+  t.span = span;
+  tokens_.push_back(t);
+}
+
+void TokenStream::push_ident(std::string_view text, Span span) {
+  push_leaf(TokenKind::Ident, 0, 0, text, span);
+}
+
+void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
+  Token t{};
+  t.kind = TokenKind::Punct;
+  t.flags = static_cast<uint8_t>(spacing);
+  t.ch = ch;
+  t.span = span;
+  tokens_.push_back(t);
+}
+
+void TokenStream::push_literal(std::string_view source_text, Span span) {
+  push_leaf(TokenKind::Literal, static_cast<uint8_t>(LiteralForm::Source), 0, source_text, span);
+}
+
+void TokenStream::push_string_value(std::string_view value, Span span) {
+  push_leaf(TokenKind::Literal, static_cast<uint8_t>(LiteralForm::StringValue), 0, value, span);
+}
+
+TokenIndex TokenStream::open_group(Delimiter delimiter, Span whole, Span open, Span close) {
+  Token t{};
+  t.kind = TokenKind::Group;
+  t.flags = static_cast<uint8_t>(delimiter);
+  t.a = size() + 1;
+  t.b = static_cast<uint32_t>(group_spans_.size());
+  t.span = whole;
+  group_spans_.push_back({open, close});
+  tokens_.push_back(t);
+  return size() - 1;
+}
+
+void TokenStream::close_group(TokenIndex group) {
+  tokens_[group].a = size();
+}
+
+void TokenStream::append_range(const TokenStream& from, TokenIndex begin, TokenIndex end) {
+  append_range_except(from, {begin, end}, {});
+}
+
+void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
+                                      const std::vector<bool>& removed) {
+  const bool removing = !removed.empty();
+  // removed_before[k]: removed tokens in [range.begin, range.begin + k).
+  std::vector<uint32_t> removed_before;
+  if (removing) {
+    removed_before.resize(range.end - range.begin + 1, 0);
+    for (TokenIndex k = range.begin; k < range.end; ++k) {
+      removed_before[k - range.begin + 1] = removed_before[k - range.begin] + (removed[k] ? 1 : 0);
+    }
+  }
+  auto loses_content = [&](TokenIndex group, TokenIndex group_end) {
+    return removing &&
+           removed_before[group_end - range.begin] != removed_before[group + 1 - range.begin];
+  };
+
+  // Groups rebuilt because they lost content, innermost last; explicit so that nesting depth
+  // costs heap, not stack.
+  struct Open {
+    TokenIndex input_end;
+    TokenIndex output_group;
+  };
+  std::vector<Open> open;
+  tokens_.reserve(tokens_.size() + (range.end - range.begin));
+
+  TokenIndex i = range.begin;
+  while (true) {
+    while (!open.empty() && open.back().input_end == i) {
+      close_group(open.back().output_group);
+      open.pop_back();
+    }
+    if (i >= range.end) break;
+    const Token t = from.tokens_[i];
+    if (removing && removed[i]) {
+      i = from.next_tree(i);
+      continue;
+    }
+    if (t.kind != TokenKind::Group) {
+      Token copy = t;
+      if (t.kind != TokenKind::Punct) copy.a = add_text(from.text(i));
+      tokens_.push_back(copy);
+      ++i;
+      continue;
+    }
+    TokenIndex group_end = t.a;
+    if (group_end > range.end) {
+      // Only a group without delimiters can straddle the end: read through it.
+      ++i;
+      continue;
+    }
+    if (loses_content(i, group_end)) {
+      const GroupSpans& gs = from.group_spans_[t.b];
+      TokenIndex g = open_group(from.delimiter(i), t.span, gs.open, gs.close);
+      open.push_back({group_end, g});
+      ++i;
+      continue;
+    }
+    // Whole subtree, unchanged: one pass with a constant index shift.
+    const uint32_t shift = size() - i;
+    for (TokenIndex k = i; k < group_end; ++k) {
+      Token copy = from.tokens_[k];
+      if (copy.kind == TokenKind::Group) {
+        copy.a += shift;
+        copy.b = static_cast<uint32_t>(group_spans_.size());
+        group_spans_.push_back(from.group_spans_[from.tokens_[k].b]);
+      } else if (copy.kind != TokenKind::Punct) {
+        copy.a = add_text(from.text(k));
+      }
+      tokens_.push_back(copy);
+    }
+    i = group_end;
+  }
+}
+
+void TokenStream::respan_all(Span span) {
+  for (Token& t : tokens_) {
+    t.span = span;
+    t.origin = 0;
+  }
+  for (GroupSpans& g : group_spans_) g = {span, span};
+}
+
+void TokenStream::clear_origins() {
+  for (Token& t : tokens_) t.origin = 0;
+}
+
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (TokenIndex i = 0; i < a.size(); ++i) {
+    const Token& x = a[i];
+    const Token& y = b[i];
+    if (x.kind != y.kind || x.flags != y.flags || !(x.span == y.span)) return false;
+    switch (x.kind) {
+      case TokenKind::Group:
+        if (x.a != y.a || !(a.open_span(i) == b.open_span(i)) ||
+            !(a.close_span(i) == b.close_span(i))) {
+          return false;
+        }
+        break;
+      case TokenKind::Punct:
+        if (x.ch != y.ch) return false;
+        break;
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        if (a.text(i) != b.text(i)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+char open_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis:
+      return '(';
+    case Delimiter::Brace:
+      return '{';
+    case Delimiter::Bracket:
+      return '[';
+    case Delimiter::None:
+      break;
+  }
+  return 0;
+}
+
+char close_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis:
+      return ')';
+    case Delimiter::Brace:
+      return '}';
+    case Delimiter::Bracket:
+      return ']';
+    case Delimiter::None:
+      break;
+  }
+  return 0;
+}
+
+std::string span_text(Span s) {
+  if (s.is_call_site()) return "call_site";
+  char buf[48];
+  if (s.is_plain()) {
+    std::snprintf(buf, sizeof buf, "#%u", s.position);
+  } else {
+    std::snprintf(buf, sizeof buf, "#%u@#%u", s.resolution, s.position);
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
+  std::string out;
+  std::vector<std::pair<TokenIndex, char>> closers;
+  bool glue = true;  // no space before the next token
+  auto sep = [&] {
+    if (!glue) out += ' ';
+    glue = false;
+  };
+  for (TokenIndex i = begin;; ++i) {
+    while (!closers.empty() && closers.back().first == i) {
+      if (closers.back().second != 0) {
+        out += closers.back().second;
+        glue = false;
+      }
+      closers.pop_back();
+    }
+    if (i >= end) break;
+    switch (ts.kind(i)) {
+      case TokenKind::Group: {
+        Delimiter d = ts.delimiter(i);
+        if (d != Delimiter::None) {
+          sep();
+          out += open_char(d);
+          glue = true;
+        }
+        closers.emplace_back(ts.group_end(i), close_char(d));
+        break;
+      }
+      case TokenKind::Punct:
+        sep();
+        out += ts.punct_char(i);
+        glue = ts.spacing(i) == Spacing::Joint;
+        break;
+      case TokenKind::Ident:
+        sep();
+        out += ts.text(i);
+        break;
+      case TokenKind::Literal:
+        sep();
+        if (ts.literal_form(i) == LiteralForm::StringValue) {
+          out += quote_string_literal(ts.text(i));
+        } else {
+          out += ts.text(i);
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+std::string to_source(const TokenStream& ts) {
+  return to_source(ts, 0, ts.size());
+}
+
+std::string debug_dump(const TokenStream& ts) {
+  std::string out;
+  std::vector<TokenIndex> ends;
+  for (TokenIndex i = 0; i < ts.size(); ++i) {
+    while (!ends.empty() && ends.back() == i) ends.pop_back();
+    out.append(2 * ends.size(), ' ');
+    switch (ts.kind(i)) {
+      case TokenKind::Group: {
+        static constexpr const char* kNames[] = {"()", "{}", "[]", "none"};
+        out += "Group ";
+        out += kNames[static_cast<int>(ts.delimiter(i))];
+        out += " " + span_text(ts.span(i)) + " open " + span_text(ts.open_span(i)) + " close " +
+               span_text(ts.close_span(i));
+        ends.push_back(ts.group_end(i));
+        break;
+      }
+      case TokenKind::Punct:
+        out += "Punct ";
+        out += ts.punct_char(i);
+        out += ts.spacing(i) == Spacing::Joint ? " joint " : " alone ";
+        out += span_text(ts.span(i));
+        break;
+      case TokenKind::Ident:
+        out += "Ident ";
+        out += ts.text(i);
+        out += " " + span_text(ts.span(i));
+        break;
+      case TokenKind::Literal:
+        out += "Literal ";
+        out += ts.literal_form(i) == LiteralForm::StringValue ? quote_string_literal(ts.text(i))
+                                                              : std::string(ts.text(i));
+        out += " " + span_text(ts.span(i));
+        break;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string quote_string_literal(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  for (char c : value) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (u < 0x20 || u == 0x7f) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", u);
+          out += buf;
+        } else {
+          out += c;  // UTF-8 sequences stand for themselves inside a string literal
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace syntax
