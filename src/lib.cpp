@@ -4,6 +4,7 @@
 
 #include "src/entry/entry.h"
 #include "src/select/select.h"
+#include "syntax/deep_stack.h"
 #include "syntax/macro_error.h"
 
 namespace vornix {
@@ -78,8 +79,12 @@ Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
   const MacroEntry& entry = kMacroTable[index];
   size_t wanted = entry.kind == MacroKind::Attribute ? 2 : 1;
   if (inputs.size() != wanted) return Expansion::stopped("wrong number of input streams");
+  size_t tokens = 0;
+  for (const TokenStream& ts : inputs) tokens += ts.size();
   try {
-    return entry.expand(inputs);
+    Expansion result;
+    syntax::with_deep_stack(tokens, [&] { result = entry.expand(inputs); });
+    return result;
   } catch (const std::bad_alloc&) {
     return Expansion::stopped("out of memory");
   } catch (const std::exception& e) {
