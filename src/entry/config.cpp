@@ -1,0 +1,346 @@
+#include "src/entry/config.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "src/entry/lowercase.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "syntax/printer.h"
+
+namespace vornix::entry {
+
+using syntax::LitKind;
+using syntax::MacroError;
+using syntax::Result;
+using syntax::Span;
+using syntax::Status;
+using syntax::TokenStream;
+
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
+MacroError value_error(Span span, std::string_view name, std::string_view as) {
+  return MacroError::at_span(span, concat({"Failed to parse value of `", name, "` as ", as, "."}));
+}
+
+MacroError set_twice(std::string_view name, Span span) {
+  return MacroError::at_span(span, concat({"`", name, "` set multiple times."}));
+}
+
+constexpr std::pair<std::string_view, RuntimeFlavor> kFlavors[] = {
+    {"current_thread", RuntimeFlavor::CurrentThread},
+    {"multi_thread", RuntimeFlavor::MultiThread},
+    {"local", RuntimeFlavor::Local},
+};
+
+// Names of earlier versions, answered with a hint rather than "no such flavor".
+constexpr std::pair<std::string_view, std::string_view> kRenamedFlavors[] = {
+    {"single_thread", "The single threaded runtime flavor is called `current_thread`."},
+    {"basic_scheduler",
+     "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
+    {"threaded_scheduler",
+     "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."},
+};
+
+constexpr std::pair<std::string_view, UnhandledPanic> kUnhandledPanics[] = {
+    {"ignore", UnhandledPanic::Ignore},
+    {"shutdown_runtime", UnhandledPanic::ShutdownRuntime},
+};
+
+}  // namespace
+
+// --- Look-ups ----------------------------------------------------------------------------------
+
+FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
+  for (const auto& [written, flavor] : kFlavors) {
+    if (text == written) return {flavor, {}};
+  }
+  for (const auto& [written, message] : kRenamedFlavors) {
+    if (text == written) return {std::nullopt, std::string(message)};
+  }
+  return {std::nullopt,
+          concat({"No such runtime flavor `", text,
+                  "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."})};
+}
+
+FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
+  for (const auto& [written, behavior] : kUnhandledPanics) {
+    if (text == written) return {behavior, {}};
+  }
+  return {std::nullopt, concat({"No such unhandled panic behavior `", text,
+                                "`. The unhandled panic behaviors are `ignore` and "
+                                "`shutdown_runtime`."})};
+}
+
+LitToken LitToken::of(const TokenStream& ts, syntax::TokenIndex i) {
+  if (ts.is_ident(i)) return {LitKind::Bool, std::string(ts.text(i))};
+  if (ts.literal_form(i) == syntax::LiteralForm::StringValue) {
+    return {LitKind::Str, syntax::quote_string_literal(ts.text(i))};
+  }
+  return {syntax::classify_literal(ts.text(i)), std::string(ts.text(i))};
+}
+
+// --- Value readers -----------------------------------------------------------------------------
+
+Result<std::string> parse_string(const LitToken& lit, Span span, std::string_view name) {
+  // A literal of no known form is taken as its text: another macro may have made it.
+  if (lit.kind == LitKind::Verbatim) return lit.text;
+  if (lit.kind == LitKind::Str) {
+    if (std::optional<std::string> value = syntax::string_literal_value(lit.text)) return *value;
+  }
+  return value_error(span, name, "string");
+}
+
+Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
+  std::optional<std::string> digits;
+  if (lit.kind == LitKind::Int) digits = syntax::integer_literal_digits(lit.text);
+  if (!digits) return value_error(span, name, "integer");
+  syntax::ParsedInt parsed = syntax::parse_usize_digits(*digits);
+  if (parsed.error != nullptr) {
+    return MacroError::at_span(
+        span, concat({"Failed to parse value of `", name, "` as integer: ", parsed.error}));
+  }
+  return parsed.value;
+}
+
+Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
+  if (lit.kind != LitKind::Bool) return value_error(span, name, "bool");
+  return lit.text == "true";
+}
+
+Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name) {
+  std::optional<std::string> content;
+  if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
+  if (!content) return value_error(span, name, "path");
+  // Whatever the lexer or the path parser says about the content, the user sees this message.
+  const MacroError prepared = MacroError::at_span(
+      span, concat({"Failed to parse value of `", name, "` as path: \"", *content, "\""}));
+  syntax::LexResult lexed = syntax::lex(*content);
+  if (lexed.error) return prepared;
+  syntax::Parser p(lexed.tokens);
+  Result<syntax::PathId> path =
+      syntax::parse_all(p, [&] { return syntax::parse_path(p, syntax::PathStyle::Type); });
+  // A qualified path (`<T as Trait>::x`) names no crate.
+  if (!path.ok() || p.ast.paths[*path].qself != syntax::kNoNode) return prepared;
+  TokenStream out;
+  syntax::print_range(out, lexed.tokens, p.ast.paths[*path].range);
+  out.respan_all(span);
+  return out;
+}
+
+// --- Configuration -----------------------------------------------------------------------------
+
+Configuration::Configuration(bool is_test, bool rt_multi_thread)
+    : is_test_(is_test),
+      rt_multi_thread_(rt_multi_thread),
+      default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
+
+std::string_view Configuration::macro_name() const {
+  return is_test_ ? "vornix::test" : "vornix::main";
+}
+
+Status Configuration::set_worker_threads(const LitToken& lit, Span span) {
+  if (worker_threads_) return set_twice("worker_threads", span);
+  Result<uint64_t> count = parse_int(lit, span, "worker_threads");
+  if (!count) return std::move(count).error();
+  if (*count == 0) return MacroError::at_span(span, "`worker_threads` may not be 0.");
+  worker_threads_ = Spanned<uint64_t>{*count, span};
+  return syntax::ok_status();
+}
+
+Status Configuration::set_flavor(const LitToken& lit, Span span) {
+  if (flavor_) return set_twice("flavor", span);
+  Result<std::string> text = parse_string(lit, span, "flavor");
+  if (!text) return std::move(text).error();
+  FromStr<RuntimeFlavor> flavor = runtime_flavor_from_str(*text);
+  if (!flavor.value) return MacroError::at_span(span, std::move(flavor.message));
+  flavor_ = *flavor.value;
+  return syntax::ok_status();
+}
+
+Status Configuration::set_start_paused(const LitToken& lit, Span span) {
+  if (start_paused_) return set_twice("start_paused", span);
+  Result<bool> paused = parse_bool(lit, span, "start_paused");
+  if (!paused) return std::move(paused).error();
+  start_paused_ = Spanned<bool>{*paused, span};
+  return syntax::ok_status();
+}
+
+Status Configuration::set_crate_name(const LitToken& lit, Span span) {
+  if (crate_name_) return set_twice("crate", span);
+  Result<TokenStream> path = parse_path(lit, span, "crate");
+  if (!path) return std::move(path).error();
+  crate_name_ = std::move(path).value();
+  return syntax::ok_status();
+}
+
+Status Configuration::set_unhandled_panic(const LitToken& lit, Span span) {
+  if (unhandled_panic_) return set_twice("unhandled_panic", span);
+  Result<std::string> text = parse_string(lit, span, "unhandled_panic");
+  if (!text) return std::move(text).error();
+  FromStr<UnhandledPanic> behavior = unhandled_panic_from_str(*text);
+  if (!behavior.value) return MacroError::at_span(span, std::move(behavior.message));
+  unhandled_panic_ = Spanned<UnhandledPanic>{*behavior.value, span};
+  return syntax::ok_status();
+}
+
+Status Configuration::set_name(const LitToken& lit, Span span) {
+  if (name_) return set_twice("name", span);
+  Result<std::string> name = parse_string(lit, span, "name");
+  if (!name) return std::move(name).error();
+  name_ = std::move(name).value();
+  return syntax::ok_status();
+}
+
+Result<FinalConfig> Configuration::build() const {
+  FinalConfig out;
+  out.flavor = flavor_.value_or(default_flavor_);
+  const bool multi_thread = out.flavor == RuntimeFlavor::MultiThread;
+  const auto needs = [&](std::string_view option, std::string_view flavor, Span span) {
+    return MacroError::at_span(
+        span, concat({"The `", option, "` option requires the `", flavor,
+                      "` runtime flavor. Use `#[", macro_name(), "(flavor = \"", flavor, "\")]`"}));
+  };
+  if (worker_threads_ && !multi_thread) {
+    return needs("worker_threads", "multi_thread", worker_threads_->span);
+  }
+  if (multi_thread && !rt_multi_thread_) {
+    return MacroError::at_span(
+        Span::call_site(),
+        flavor_ ? "The runtime flavor `multi_thread` requires the `rt-multi-thread` feature."
+                : "The default runtime flavor is `multi_thread`, but the `rt-multi-thread` "
+                  "feature is disabled.");
+  }
+  if (worker_threads_) out.worker_threads = worker_threads_->value;
+  if (start_paused_) {
+    if (multi_thread) return needs("start_paused", "current_thread", start_paused_->span);
+    out.start_paused = start_paused_->value;
+  }
+  if (unhandled_panic_) {
+    if (multi_thread) return needs("unhandled_panic", "current_thread", unhandled_panic_->span);
+    out.unhandled_panic = unhandled_panic_->value;
+  }
+  out.crate_name = crate_name_;
+  out.name = name_;
+  return out;
+}
+
+// --- Reading the argument list -----------------------------------------------------------------
+
+namespace {
+
+using Setter = Status (Configuration::*)(const LitToken&, Span);
+
+// The arguments by canonical name, in the order the messages list them.
+constexpr std::pair<std::string_view, Setter> kArguments[] = {
+    {"flavor", &Configuration::set_flavor},
+    {"worker_threads", &Configuration::set_worker_threads},
+    {"start_paused", &Configuration::set_start_paused},
+    {"crate", &Configuration::set_crate_name},
+    {"unhandled_panic", &Configuration::set_unhandled_panic},
+    {"name", &Configuration::set_name},
+};
+
+// Bare names that users write for a flavor, and the flavor to suggest.
+constexpr std::pair<std::string_view, std::string_view> kBareFlavorNames[] = {
+    {"threaded_scheduler", "multi_thread"}, {"multi_thread", "multi_thread"},
+    {"basic_scheduler", "current_thread"},  {"current_thread", "current_thread"},
+    {"single_threaded", "current_thread"},
+};
+
+std::string unknown_argument(std::string_view name) {
+  std::string out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
+  for (const auto& [known, setter] : kArguments) {
+    if (known != kArguments[0].first) out += ", ";
+    out += concat({"`", known, "`"});
+  }
+  return out + ".";
+}
+
+// The argument name of a path that is one identifier, as written (keywords included).
+std::optional<std::string_view> single_ident(const MetaArgs& args, syntax::PathId id) {
+  const syntax::PathNode& path = args.ast.paths[id];
+  if (path.leading_colon || path.qself != syntax::kNoNode || path.segments.size() != 1 ||
+      path.segments[0].args != syntax::kNoNode) {
+    return std::nullopt;
+  }
+  return args.tokens.text(path.segments[0].ident);
+}
+
+// A bare name is never a valid argument; the message says what was probably meant.
+MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
+                           std::string_view macro_name) {
+  const syntax::TokenRange path = args.ast.paths[meta.path].range;
+  std::optional<std::string_view> ident = single_ident(args, meta.path);
+  if (!ident) return MacroError::spanning(args.tokens, path, "Must have specified ident");
+  const std::string name = to_lower(*ident);
+  for (const auto& [bare, flavor] : kBareFlavorNames) {
+    if (name == bare) {
+      return MacroError::spanning(
+          args.tokens, path,
+          concat({"Set the runtime flavor with #[", macro_name, "(flavor = \"", flavor, "\")]."}));
+    }
+  }
+  for (const auto& [known, setter] : kArguments) {
+    if (name == known) {
+      return MacroError::spanning(args.tokens, path,
+                                  concat({"The `", name, "` attribute requires an argument."}));
+    }
+  }
+  return MacroError::spanning(args.tokens, path, unknown_argument(name));
+}
+
+Status take_name_value(Configuration& config, const MetaArgs& args, const syntax::Meta& meta) {
+  std::optional<std::string_view> ident = single_ident(args, meta.path);
+  if (!ident) return MacroError::spanning(args.tokens, meta.range, "Must have specified ident");
+  const std::string name = to_lower(*ident);
+  const syntax::ExprNode& value = args.ast.exprs[meta.value];
+  if (value.kind != syntax::ExprKind::Lit) {
+    return MacroError::spanning(args.tokens, value.range, "Must be a literal");
+  }
+  for (const auto& [known, setter] : kArguments) {
+    if (name == known) {
+      return (config.*setter)(LitToken::of(args.tokens, value.lit), args.tokens.span(value.lit));
+    }
+  }
+  if (name == "core_threads") {
+    return MacroError::spanning(args.tokens, meta.range,
+                                "Attribute `core_threads` is renamed to `worker_threads`");
+  }
+  return MacroError::spanning(args.tokens, meta.range, unknown_argument(name));
+}
+
+}  // namespace
+
+Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, bool is_test,
+                                 bool rt_multi_thread) {
+  const syntax::Signature& sig = input.sig();
+  if (sig.asyncness == syntax::kNoToken) {
+    return MacroError::spanning(input.source(), {sig.fn_token, sig.fn_token + 1},
+                                "the `async` keyword is missing from the function declaration");
+  }
+  Configuration config(is_test, rt_multi_thread);
+  const std::string_view macro_name = config.macro_name();
+  for (const syntax::Meta& meta : args.items) {
+    switch (meta.kind) {
+      case syntax::MetaKind::Path:
+        return bare_name_error(args, meta, macro_name);
+      case syntax::MetaKind::List:
+        return MacroError::spanning(args.tokens, meta.range, "Unknown attribute inside the macro");
+      case syntax::MetaKind::NameValue:
+        if (Status taken = take_name_value(config, args, meta); !taken) {
+          return std::move(taken).error();
+        }
+        break;
+    }
+  }
+  return config.build();
+}
+
+}  // namespace vornix::entry

@@ -1,0 +1,107 @@
+#include "src/entry/front.h"
+
+#include <array>
+#include <string_view>
+
+#include "src/entry/config.h"
+#include "src/entry/entry.h"
+#include "src/entry/error_tokens.h"
+#include "src/entry/generate.h"
+#include "src/entry/item_fn.h"
+#include "syntax/parser.h"
+
+namespace vornix::entry {
+
+using syntax::MacroError;
+using syntax::Result;
+using syntax::TokenStream;
+
+namespace {
+
+// Paths of the standard test attribute; "*" stands for any segment (the edition's prelude).
+constexpr std::array<std::array<std::string_view, 4>, 2> kTestAttributePaths = {{
+    {"core", "prelude", "*", "test"},
+    {"std", "prelude", "*", "test"},
+}};
+
+// The check that belongs to the front end itself; it runs before the arguments are read.
+using FrontCheck = std::optional<MacroError> (*)(const ItemFn&);
+
+std::optional<MacroError> main_check(const ItemFn& input) {
+  const syntax::Signature& sig = input.sig();
+  if (input.source().text(sig.ident) == "main" && !sig.inputs.empty()) {
+    return MacroError::spanning(input.source(), {sig.ident, sig.ident + 1},
+                                "the main function cannot accept arguments");
+  }
+  return std::nullopt;
+}
+
+std::optional<MacroError> test_check(const ItemFn& input) {
+  for (const syntax::Attribute* attr : input.attrs()) {
+    if (is_test_attribute(input.source(), input.ast(), *attr)) {
+      return MacroError::spanning(input.source(), attr->range,
+                                  "second test attribute is supplied, consider removing or "
+                                  "changing the order of your test attributes");
+    }
+  }
+  return std::nullopt;
+}
+
+Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool is_test,
+                              bool rt_multi_thread, FrontCheck check) {
+  if (std::optional<MacroError> rejected = check(input)) return std::move(*rejected);
+  syntax::Parser p(args);
+  Result<std::vector<syntax::Meta>> list =
+      syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
+  if (!list) return std::move(list).error();
+  return build_config(input, MetaArgs{args, p.ast, std::move(list).value()}, is_test,
+                      rt_multi_thread);
+}
+
+TokenStream expand(TokenStream args, TokenStream item, bool rt_multi_thread, bool is_test,
+                   FrontCheck check) {
+  Result<ItemFn> read = ItemFn::parse(item);
+  if (!read) return token_stream_with_error(std::move(item), std::move(read).error());
+  ItemFn input = std::move(read).value();
+  Result<FinalConfig> config = configure(input, args, is_test, rt_multi_thread, check);
+  if (!config) {
+    return token_stream_with_error(parse_knobs(std::move(input), is_test, fallback_config()),
+                                   std::move(config).error());
+  }
+  return parse_knobs(std::move(input), is_test, std::move(config).value());
+}
+
+}  // namespace
+
+bool is_test_attribute(const TokenStream& source, const syntax::Ast& ast,
+                       const syntax::Attribute& attr) {
+  if (attr.meta.kind != syntax::MetaKind::Path) return false;
+  const syntax::PathNode& path = ast.paths[attr.meta.path];
+  const auto plain = [&](const syntax::PathSegment& s, std::string_view word) {
+    return s.args == syntax::kNoNode && (word == "*" || source.text(s.ident) == word);
+  };
+  if (path.segments.size() == 1) return !path.leading_colon && plain(path.segments[0], "test");
+  if (path.segments.size() != 4) return false;
+  for (const auto& candidate : kTestAttributePaths) {
+    bool all = true;
+    for (size_t i = 0; i < 4; ++i) all = all && plain(path.segments[i], candidate[i]);
+    if (all) return true;
+  }
+  return false;
+}
+
+FinalConfig fallback_config() {
+  FinalConfig config;
+  config.flavor = RuntimeFlavor::CurrentThread;
+  return config;
+}
+
+TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread) {
+  return expand(std::move(args), std::move(item), rt_multi_thread, false, main_check);
+}
+
+TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread) {
+  return expand(std::move(args), std::move(item), rt_multi_thread, true, test_check);
+}
+
+}  // namespace vornix::entry
