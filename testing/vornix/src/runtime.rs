@@ -67,11 +67,15 @@ pub struct Builder {
 impl Builder {
     #[cfg(feature = "rt-multi-thread")]
     pub fn new_multi_thread() -> Builder {
-        Builder { settings: Settings::new(Flavor::MultiThread) }
+        Builder {
+            settings: Settings::new(Flavor::MultiThread),
+        }
     }
 
     pub fn new_current_thread() -> Builder {
-        Builder { settings: Settings::new(Flavor::CurrentThread) }
+        Builder {
+            settings: Settings::new(Flavor::CurrentThread),
+        }
     }
 
     /// # Panics
@@ -103,15 +107,22 @@ impl Builder {
     }
 
     pub fn build(&mut self) -> io::Result<Runtime> {
-        Ok(Runtime { settings: self.settings.clone() })
+        Ok(Runtime {
+            settings: self.settings.clone(),
+        })
     }
 
     /// Builds a local runtime; only a current-thread builder can.
     pub fn build_local(&mut self, _options: LocalOptions) -> io::Result<Runtime> {
         if self.settings.flavor != Flavor::CurrentThread {
-            return Err(io::Error::other("a local runtime needs a current-thread builder"));
+            return Err(io::Error::other(
+                "a local runtime needs a current-thread builder",
+            ));
         }
-        let settings = Settings { flavor: Flavor::Local, ..self.settings.clone() };
+        let settings = Settings {
+            flavor: Flavor::Local,
+            ..self.settings.clone()
+        };
         Ok(Runtime { settings })
     }
 }
@@ -168,8 +179,10 @@ impl Runtime {
         let previous = CURRENT.with(|current| current.replace(Some(self.settings.clone())));
         let _guard = CurrentGuard { previous };
 
-        let thread_waker =
-            Arc::new(ThreadWaker { thread: thread::current(), woken: AtomicBool::new(false) });
+        let thread_waker = Arc::new(ThreadWaker {
+            thread: thread::current(),
+            woken: AtomicBool::new(false),
+        });
         let waker = Waker::from(thread_waker.clone());
         let mut context = Context::from_waker(&waker);
         let mut future = pin!(future);
@@ -289,16 +302,23 @@ mod tests {
 
     #[test]
     fn build_local_makes_a_local_runtime_from_a_current_thread_builder_only() {
-        let rt = Builder::new_current_thread().build_local(Default::default()).unwrap();
+        let rt = Builder::new_current_thread()
+            .build_local(Default::default())
+            .unwrap();
         assert_eq!(rt.settings().flavor, Flavor::Local);
         #[cfg(feature = "rt-multi-thread")]
-        assert!(Builder::new_multi_thread().build_local(LocalOptions::default()).is_err());
+        assert!(Builder::new_multi_thread()
+            .build_local(LocalOptions::default())
+            .is_err());
     }
 
     #[cfg(feature = "rt-multi-thread")]
     #[test]
     fn multi_thread_builder_keeps_its_worker_count() {
-        let rt = Builder::new_multi_thread().worker_threads(3).build().unwrap();
+        let rt = Builder::new_multi_thread()
+            .worker_threads(3)
+            .build()
+            .unwrap();
         let settings = rt.block_on(async { current().unwrap() });
         assert_eq!(settings.flavor, Flavor::MultiThread);
         assert_eq!(settings.worker_threads, Some(3));
@@ -311,6 +331,9 @@ mod tests {
         crate::pin!(first, second);
         let both: (std::pin::Pin<&mut dyn Future<Output = i32>>, _) = (first, second);
         let rt = Builder::new_current_thread().build().unwrap();
-        assert_eq!(rt.block_on(async { both.0.await + both.1.await.len() as i32 }), 5);
+        assert_eq!(
+            rt.block_on(async { both.0.await + both.1.await.len() as i32 }),
+            5
+        );
     }
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the cargo tests one package at a time, so that each package builds `vornix` with its own
+# features (the ui-* variants depend on that), then builds the runtime crate with the other
+# feature sets. Uses the private offline cargo home. Runs every step and exits non-zero if any
+# of them failed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export CARGO_HOME
+CARGO_HOME=$("$root/scripts/setup.sh" | tail -n 1) || exit 1
+
+packages=(vornix-macros)
+for manifest in testing/*/Cargo.toml; do
+  packages+=("$(sed -n 's/^name = "\(.*\)"/\1/p' "$manifest" | head -n 1)")
+done
+
+failed=()
+run() {
+  printf '\n--> cargo %s\n' "$*"
+  cargo "$@" || failed+=("cargo $*")
+}
+
+for package in "${packages[@]}"; do
+  run test -p "$package"
+done
+run test -p vornix --lib --no-default-features --features rt
+run build -p vornix --no-default-features
+
+if ((${#failed[@]})); then
+  printf '\ncargo tests failed:\n' >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "cargo tests passed"

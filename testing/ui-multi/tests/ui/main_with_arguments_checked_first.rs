@@ -1,0 +1,3 @@
+// Neither the missing `async` nor the bad argument is reported: the name check comes first.
+#[vornix::main(flavor)]
+fn main(argc: i32) {}

@@ -1,0 +1,1 @@
+//! Holds no code: the package exists for its tests, which need their own feature set of `vornix`.

@@ -1,0 +1,3 @@
+// `main` defaults to the multi-thread flavor, which `rt` alone does not offer.
+#[vornix::main]
+async fn main() {}
