@@ -65,9 +65,12 @@ async fn suffixed_workers() -> Settings {
 #[vornix::main]
 async fn no_statements() {}
 
+// (label, annotated function, what it must see)
+type Case = (&'static str, fn() -> Settings, Settings);
+
 #[test]
 fn each_function_sees_exactly_its_configured_runtime() {
-    let cases: Vec<(&str, fn() -> Settings, Settings)> = vec![
+    let cases: Vec<Case> = vec![
         ("default", default_flavor, settings(Flavor::MultiThread)),
         (
             "current_thread",
