@@ -1,0 +1,94 @@
+#include "src/abi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "src/lib.h"
+#include "src/wire.h"
+
+namespace vornix {
+namespace {
+
+int32_t hand_over(VornixBuffer* out, int32_t status, std::span<const uint8_t> bytes) noexcept {
+  // malloc(0) may give null, which would read as "no message".
+  auto* data = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+  if (data == nullptr) return VORNIX_STATUS_INTERNAL;
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  out->data = data;
+  out->len = bytes.size();
+  return status;
+}
+
+int32_t hand_over(VornixBuffer* out, int32_t status, std::string_view text) noexcept {
+  return hand_over(out, status, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+// Runs `body`, which returns a status and fills `out`, keeping every exception on this side.
+template <class Body>
+int32_t guarded(VornixBuffer* out, Body body) noexcept {
+  if (out == nullptr) return VORNIX_STATUS_INTERNAL;
+  *out = {nullptr, 0};
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    vornix_macros_free(out);
+    return hand_over(out, VORNIX_STATUS_INTERNAL, "out of memory");
+  } catch (...) {
+    vornix_macros_free(out);
+    return hand_over(out, VORNIX_STATUS_INTERNAL, "unexpected exception");
+  }
+}
+
+[[nodiscard]] wire::DecodedInput read(const uint8_t* input, size_t input_len) {
+  if (input == nullptr) {
+    if (input_len == 0) return {};
+    return {{}, "null input"};
+  }
+  return wire::read_input({input, input_len});
+}
+
+}  // namespace
+}  // namespace vornix
+
+using vornix::guarded;
+using vornix::hand_over;
+
+extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* input,
+                                        size_t input_len, VornixBuffer* out) noexcept {
+  return guarded(out, [&] {
+    vornix::wire::DecodedInput decoded = vornix::read(input, input_len);
+    if (!decoded.ok())
+      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+    vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
+    if (result.stop) return hand_over(out, VORNIX_STATUS_STOP, *result.stop);
+    std::vector<uint8_t> bytes;
+    vornix::wire::write_output(result.tokens, bytes);
+    return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);
+  });
+}
+
+extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_len,
+                                           VornixBuffer* out) noexcept {
+  return guarded(out, [&] {
+    vornix::wire::DecodedInput decoded = vornix::read(input, input_len);
+    if (!decoded.ok())
+      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+    std::vector<uint8_t> bytes;
+    for (syntax::TokenStream& ts : decoded.streams) {
+      ts.clear_origins();
+      vornix::wire::write_output(ts, bytes);
+    }
+    return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);
+  });
+}
+
+extern "C" void vornix_macros_free(VornixBuffer* buffer) noexcept {
+  if (buffer == nullptr) return;
+  std::free(buffer->data);
+  buffer->data = nullptr;
+  buffer->len = 0;
+}

@@ -1,0 +1,250 @@
+#include "src/wire.h"
+
+#include <limits>
+#include <string_view>
+
+namespace vornix::wire {
+
+using syntax::Delimiter;
+using syntax::Spacing;
+using syntax::Span;
+using syntax::Token;
+using syntax::TokenIndex;
+using syntax::TokenKind;
+using syntax::TokenStream;
+
+namespace {
+
+// Token indices, text offsets and handles are 32-bit; below this size none of them can
+// overflow (the text of a stream is at most the input plus two bytes per identifier record,
+// and every record is longer than that).
+constexpr size_t kMaxInputBytes = std::numeric_limits<int32_t>::max();
+
+constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
+
+// A bounds-checked reader: every read either succeeds in full or leaves `failed_` set.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  [[nodiscard]] bool at_end() const { return pos_ == bytes_.size(); }
+  [[nodiscard]] size_t position() const { return pos_; }
+
+  [[nodiscard]] bool u8(uint8_t& v) {
+    if (bytes_.size() - pos_ < 1) return false;
+    v = bytes_[pos_++];
+    return true;
+  }
+  [[nodiscard]] bool u32(uint32_t& v) {
+    if (bytes_.size() - pos_ < 4) return false;
+    v = uint32_t{bytes_[pos_]} | uint32_t{bytes_[pos_ + 1]} << 8 |
+        uint32_t{bytes_[pos_ + 2]} << 16 | uint32_t{bytes_[pos_ + 3]} << 24;
+    pos_ += 4;
+    return true;
+  }
+  // A u32 length followed by that many bytes.
+  [[nodiscard]] bool text(std::string_view& v) {
+    uint32_t len = 0;
+    if (!u32(len) || bytes_.size() - pos_ < len) return false;
+    v = {reinterpret_cast<const char*>(bytes_.data() + pos_), len};
+    pos_ += len;
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+// Reads one stream's records up to its StreamEnd. Groups are tracked on an explicit stack, so
+// nesting depth costs memory, never call depth.
+class StreamReader {
+ public:
+  StreamReader(ByteReader& in, uint32_t& next_tree, uint32_t& next_span)
+      : in_(in), next_tree_(next_tree), next_span_(next_span) {}
+
+  // Empty on success, else what was wrong.
+  [[nodiscard]] std::string read(TokenStream& ts) {
+    for (;;) {
+      size_t at = in_.position();
+      uint8_t tag = 0;
+      if (!in_.u8(tag)) return fail(at, "stream ends without StreamEnd");
+      switch (static_cast<InputTag>(tag)) {
+        case InputTag::StreamEnd:
+          if (!open_.empty()) return fail(at, "StreamEnd inside a group");
+          return {};
+        case InputTag::GroupOpen: {
+          uint8_t delim = 0;
+          if (!in_.u8(delim)) return fail(at, "truncated GroupOpen");
+          if (delim > static_cast<uint8_t>(Delimiter::None)) return fail(at, "bad delimiter");
+          Span whole = take_span();
+          Span open = take_span();
+          Span close = take_span();
+          TokenIndex i = ts.open_group(static_cast<Delimiter>(delim), whole, open, close);
+          ts.set_origin(i, next_tree_++);
+          open_.push_back(i);
+          break;
+        }
+        case InputTag::GroupClose:
+          if (open_.empty()) return fail(at, "GroupClose without a group");
+          ts.close_group(open_.back());
+          open_.pop_back();
+          break;
+        case InputTag::Ident: {
+          uint8_t raw = 0;
+          std::string_view name;
+          if (!in_.u8(raw) || !in_.text(name)) return fail(at, "truncated Ident");
+          if (raw > 1 || name.empty()) return fail(at, "bad Ident");
+          if (raw) {
+            scratch_.assign("r#");
+            scratch_.append(name);
+            name = scratch_;
+          }
+          push_leaf(ts, [&](Span s) { ts.push_ident(name, s); });
+          break;
+        }
+        case InputTag::Punct: {
+          uint8_t ch = 0;
+          uint8_t spacing = 0;
+          if (!in_.u8(ch) || !in_.u8(spacing)) return fail(at, "truncated Punct");
+          if (ch == 0 || kPunctChars.find(static_cast<char>(ch)) == std::string_view::npos ||
+              spacing > static_cast<uint8_t>(Spacing::Joint)) {
+            return fail(at, "bad Punct");
+          }
+          push_leaf(ts, [&](Span s) {
+            ts.push_punct(static_cast<char>(ch), static_cast<Spacing>(spacing), s);
+          });
+          break;
+        }
+        case InputTag::Literal: {
+          std::string_view text;
+          if (!in_.text(text)) return fail(at, "truncated Literal");
+          if (text.empty()) return fail(at, "empty Literal");
+          push_leaf(ts, [&](Span s) { ts.push_literal(text, s); });
+          break;
+        }
+        default:
+          return fail(at, "unknown record tag " + std::to_string(tag));
+      }
+    }
+  }
+
+ private:
+  Span take_span() { return Span::from_handle(next_span_++); }
+
+  template <class Push>
+  void push_leaf(TokenStream& ts, Push push) {
+    TokenIndex i = ts.size();
+    push(take_span());
+    ts.set_origin(i, next_tree_++);
+  }
+
+  static std::string fail(size_t at, std::string_view what) {
+    return std::string(what) + " at byte " + std::to_string(at);
+  }
+
+  ByteReader& in_;
+  uint32_t& next_tree_;
+  uint32_t& next_span_;
+  std::vector<TokenIndex> open_;
+  std::string scratch_;
+};
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+  void tag(OutputTag t) { out_.push_back(static_cast<uint8_t>(t)); }
+  void u8(uint8_t v) { out_.push_back(v); }
+  void u32(uint32_t v) {
+    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    out_.insert(out_.end(), b, b + 4);
+  }
+  void span(Span s) {
+    u32(s.resolution);
+    u32(s.position);
+  }
+  void text(std::string_view t) {
+    u32(static_cast<uint32_t>(t.size()));
+    out_.insert(out_.end(), t.begin(), t.end());
+  }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
+}  // namespace
+
+DecodedInput read_input(std::span<const uint8_t> bytes) {
+  DecodedInput result;
+  if (bytes.size() > kMaxInputBytes) {
+    result.error = "input too large";
+    return result;
+  }
+  ByteReader in(bytes);
+  uint32_t next_tree = 0;
+  uint32_t next_span = 1;
+  while (!in.at_end()) {
+    TokenStream& ts = result.streams.emplace_back();
+    result.error = StreamReader(in, next_tree, next_span).read(ts);
+    if (!result.ok()) {
+      result.streams.clear();
+      return result;
+    }
+  }
+  return result;
+}
+
+void write_output(const TokenStream& ts, std::vector<uint8_t>& out) {
+  ByteWriter w(out);
+  // Ends of the groups being written, innermost last.
+  std::vector<TokenIndex> ends;
+  TokenIndex i = 0;
+  for (;;) {
+    while (!ends.empty() && ends.back() <= i) {
+      w.tag(OutputTag::GroupClose);
+      ends.pop_back();
+    }
+    if (i >= ts.size()) break;
+    const Token& t = ts[i];
+    if (t.origin != 0) {
+      w.tag(OutputTag::InputTree);
+      w.u32(t.origin - 1);
+      i = ts.next_tree(i);
+      continue;
+    }
+    switch (t.kind) {
+      case TokenKind::Group:
+        w.tag(OutputTag::GroupOpen);
+        w.u8(t.flags);
+        w.span(t.span);
+        ends.push_back(ts.group_end(i));
+        break;
+      case TokenKind::Ident: {
+        bool raw = ts.is_raw_ident(i);
+        w.tag(OutputTag::Ident);
+        w.u8(raw ? 1 : 0);
+        w.span(t.span);
+        w.text(ts.text(i).substr(raw ? 2 : 0));
+        break;
+      }
+      case TokenKind::Punct:
+        w.tag(OutputTag::Punct);
+        w.u8(static_cast<uint8_t>(t.ch));
+        w.u8(t.flags);
+        w.span(t.span);
+        break;
+      case TokenKind::Literal:
+        w.tag(ts.literal_form(i) == syntax::LiteralForm::StringValue ? OutputTag::StringLiteral
+                                                                     : OutputTag::Literal);
+        w.span(t.span);
+        w.text(ts.text(i));
+        break;
+    }
+    ++i;
+  }
+  w.tag(OutputTag::End);
+}
+
+}  // namespace vornix::wire

@@ -1,0 +1,77 @@
+#pragma once
+
+// The byte format in which token streams cross between the Rust bridge and the core.
+//
+// Everything is little-endian and packed; `u32` lengths count bytes. One call carries its
+// input streams one after the other and gets one output stream back.
+//
+// Input (bridge to core), per stream, records ended by StreamEnd:
+//
+//   0 StreamEnd
+//   1 GroupOpen   u8 delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none)
+//   2 GroupClose
+//   3 Ident       u8 raw (0 or 1), u32 len, bytes of the name without `r#`
+//   4 Punct       u8 char, u8 spacing (0 alone, 1 joint)
+//   5 Literal     u32 len, bytes of the literal's source text
+//
+// The input carries no handles: they follow from the order of the records, counted across all
+// streams of the call. The bridge keeps a table of the compiler's trees in pre-order (a group
+// before its content), so the n-th GroupOpen/Ident/Punct/Literal record is tree handle n, and
+// a table of spans whose handles start at 1: a group takes three (whole, open, close, in that
+// order), every leaf one. Handle 0 is the call site. The core marks every token it reads as an
+// unchanged copy of its tree (`TokenStream::set_origin`).
+//
+// Output (core to bridge), records ended by End, where a span is u32 resolution, u32 position:
+//
+//   0 End
+//   1 GroupOpen     u8 delimiter, span
+//   2 GroupClose
+//   3 Ident         u8 raw, span, u32 len, bytes of the name without `r#`
+//   4 Punct         u8 char, u8 spacing, span
+//   5 Literal       span, u32 len, source text (read back by the compiler's literal parser)
+//   6 StringLiteral span, u32 len, the string's value (the compiler does the quoting)
+//   7 InputTree     u32 tree handle: the compiler's own tree, passed back as it came
+//
+// A token with an origin goes back as InputTree, whatever its subtree holds: every change to a
+// token or its content must drop the origin (the stream's editing operations do). That keeps a
+// group's distinct open and close spans, which a rebuilt group cannot have: the compiler only
+// lets a new group take one span. A span (r, p) is the call site when both are 0, span r when
+// they are equal, and otherwise r's resolution located at p's position (0 standing for the
+// call site on either side).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "syntax/token_stream.h"
+
+namespace vornix::wire {
+
+enum class InputTag : uint8_t { StreamEnd, GroupOpen, GroupClose, Ident, Punct, Literal };
+enum class OutputTag : uint8_t {
+  End,
+  GroupOpen,
+  GroupClose,
+  Ident,
+  Punct,
+  Literal,
+  StringLiteral,
+  InputTree,
+};
+
+struct [[nodiscard]] DecodedInput {
+  std::vector<syntax::TokenStream> streams;
+  std::string error;  // empty when the input was well formed
+
+  [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// Reads every stream of one call. Malformed input (truncated, unknown tags or values, groups
+// that do not balance within their stream) gives an error saying where, never a partial read.
+[[nodiscard]] DecodedInput read_input(std::span<const uint8_t> bytes);
+
+// Appends the records of `ts` and End to `out`.
+void write_output(const syntax::TokenStream& ts, std::vector<uint8_t>& out);
+
+}  // namespace vornix::wire
