@@ -29,20 +29,27 @@ class SourceMap {
 
   // A new handle for bytes [lo, hi) of `text()`.
   uint32_t add_span(uint32_t lo, uint32_t hi);
+  // Moves an existing handle to bytes [lo, hi) (a group's handles are made before its end is
+  // known).
+  void set_range(uint32_t handle, uint32_t lo, uint32_t hi);
   // Byte range of a handle (handle 0, the call site, has none).
   [[nodiscard]] std::optional<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
   [[nodiscard]] Location location(uint32_t byte_offset) const;
-  // The whole line (without its line break) holding `byte_offset`.
+  // The whole 1-based line `line` of `text()`, without its line break (empty past the end).
   [[nodiscard]] std::string_view line_text(uint32_t line) const;
 
-  // Appends source text and returns the offset where it starts.
+  // Appends source text and returns the offset where it starts. Each piece starts on a line of
+  // its own, so a line break is put between pieces that need one.
   uint32_t add_source(std::string_view text);
 
  private:
   std::string file_name_;
   std::string text_;
   std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
-  mutable std::vector<uint32_t> line_starts_;          // computed on first use
+  // Start offsets of the lines of text_[0, lines_scanned_), extended on use.
+  mutable std::vector<uint32_t> line_starts_{0};
+  mutable uint32_t lines_scanned_ = 0;
+  void scan_lines() const;
 };
 
 struct LexError {
