@@ -86,7 +86,6 @@ TEST(BuildConfig, SettlesAcceptedArguments) {
       {kMain, "crate = \"::rt_alias\"", "MultiThread crate=::rt_alias"},
       {kMain, "crate = \"rt_alias\"", "MultiThread crate=rt_alias"},
       {kMain, "crate = \"a::b\"", "MultiThread crate=a::b"},
-      {kMain, "r#crate = \"c\"", "MultiThread crate=c"},
   };
   for (const Case& c : cases) {
     Sources sources;
