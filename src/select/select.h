@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "src/expansion.h"
+#include "syntax/ast.h"
 #include "syntax/token_stream.h"
 
 namespace vornix::select {
@@ -11,5 +14,12 @@ namespace vornix::select {
 
 // The input pattern without binding modes, or the input unchanged when it is not one pattern.
 [[nodiscard]] syntax::TokenStream clean_pattern_macro(syntax::TokenStream input);
+
+// Drops the binding modes of `pat` that the walk reaches: `ref` and `mut` of identifier
+// bindings and the `mut` of reference patterns, through subpatterns, alternatives, slices,
+// tuples, tuple structs, struct fields and type ascriptions (not into parenthesised patterns).
+// Each dropped token is cleared from its node and marked in `removed`, which is indexed like
+// the stream the pattern was parsed from.
+void clean_pattern(syntax::Ast& ast, syntax::PatId pat, std::vector<bool>& removed);
 
 }  // namespace vornix::select

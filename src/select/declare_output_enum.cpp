@@ -1,0 +1,68 @@
+// `select_priv_declare_output_enum`: the output enum and mask type of one `select!` invocation.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "src/select/select.h"
+#include "syntax/token_builder.h"
+
+namespace vornix::select {
+
+using syntax::Span;
+using syntax::TokenBuilder;
+using syntax::TokenStream;
+
+namespace {
+
+struct MaskWidth {
+  uint32_t max_branches;
+  std::string_view type;
+};
+// The narrowest type first: one bit per branch.
+constexpr std::array<MaskWidth, 4> kMaskWidths = {{
+    {8, "u8"},
+    {16, "u16"},
+    {32, "u32"},
+    {64, "u64"},
+}};
+
+std::string branch_name(uint32_t i) {
+  return "_" + std::to_string(i);
+}
+
+}  // namespace
+
+Expansion declare_output_enum(TokenStream input) {
+  // The whole stream is one sequence of trees, so the first tree starts at index 0.
+  if (input.empty() || !input.is_group(0)) return Expansion::stopped("unexpected macro input");
+  const uint32_t branch_count = input.count_trees(1, input.group_end(0));
+
+  std::string_view mask;
+  for (const MaskWidth& width : kMaskWidths) {
+    if (branch_count <= width.max_branches) {
+      mask = width.type;
+      break;
+    }
+  }
+  if (mask.empty()) return Expansion::stopped("up to 64 branches supported");
+
+  // Every token is the call site's, so `Out`, its variants and `Mask` resolve as if the
+  // `select!` caller had written them.
+  TokenStream out;
+  TokenBuilder b(out, Span::call_site());
+  b.q("pub(super) enum Out<");
+  for (uint32_t i = 0; i < branch_count; ++i) {
+    if (i > 0) b.q(",");
+    b.ident(branch_name(i));
+  }
+  b.q("> {");
+  for (uint32_t i = 0; i < branch_count; ++i) {
+    const std::string name = branch_name(i);
+    b.ident(name).q("(").ident(name).q("),");
+  }
+  b.q("Disabled, } pub(super) type Mask = ").ident(mask).q(";");
+  return Expansion::of(std::move(out));
+}
+
+}  // namespace vornix::select
