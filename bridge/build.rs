@@ -16,7 +16,8 @@ const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
 fn main() {
-    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
+    let root =
+        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
 
     println!("cargo:rerun-if-changed={SOURCE_LIST}");
@@ -74,7 +75,11 @@ fn main() {
         for message in &failures {
             eprintln!("{message}");
         }
-        panic!("{} of {} C++ sources failed to compile", failures.len(), sources.len());
+        panic!(
+            "{} of {} C++ sources failed to compile",
+            failures.len(),
+            sources.len()
+        );
     }
 
     // With objects and no sources, `cc` only archives, and emits the link lines for the archive
@@ -89,14 +94,19 @@ fn main() {
 
 // Unique per list position, readable in build logs.
 fn object_name(n: usize, src: &Path) -> String {
-    let stem = src.file_stem().map(|s| s.to_string_lossy().into_owned()).unwrap_or_default();
+    let stem = src
+        .file_stem()
+        .map(|s| s.to_string_lossy().into_owned())
+        .unwrap_or_default();
     format!("{n:03}-{stem}.o")
 }
 
 fn compile(compiler: &cc::Tool, src: &Path, object: &Path) -> Result<(), String> {
     let mut cmd: Command = compiler.to_command();
     cmd.arg("-c").arg(src).arg("-o").arg(object);
-    let output = cmd.output().map_err(|e| format!("cannot run the C++ compiler: {e}"))?;
+    let output = cmd
+        .output()
+        .map_err(|e| format!("cannot run the C++ compiler: {e}"))?;
     if output.status.success() {
         return Ok(());
     }

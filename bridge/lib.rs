@@ -184,6 +184,7 @@ const OUT_PUNCT: u8 = 4;
 const OUT_LITERAL: u8 = 5;
 const OUT_STRING_LITERAL: u8 = 6;
 const OUT_INPUT_TREE: u8 = 7;
+const OUT_INPUT_CONTENT: u8 = 8;
 
 /// The one road of every macro: streams to bytes, the core, bytes back to a stream.
 fn expand<const N: usize>(index: MacroIndex, streams: [TokenStream; N]) -> TokenStream {
@@ -191,11 +192,19 @@ fn expand<const N: usize>(index: MacroIndex, streams: [TokenStream; N]) -> Token
     for stream in streams {
         input.encode(stream);
     }
-    let mut buffer = ffi::CoreBuffer(ffi::VornixBuffer { data: std::ptr::null_mut(), len: 0 });
+    let mut buffer = ffi::CoreBuffer(ffi::VornixBuffer {
+        data: std::ptr::null_mut(),
+        len: 0,
+    });
     // SAFETY: the input slice outlives the call; the core fills `buffer`, which then owns the
     // allocation.
     let status = unsafe {
-        ffi::vornix_macros_expand(index as u32, input.bytes.as_ptr(), input.bytes.len(), &mut buffer.0)
+        ffi::vornix_macros_expand(
+            index as u32,
+            input.bytes.as_ptr(),
+            input.bytes.len(),
+            &mut buffer.0,
+        )
     };
     match status {
         ffi::STATUS_OUTPUT => match input.decode(buffer.bytes()) {
@@ -212,8 +221,8 @@ fn internal_failure(message: &str) -> ! {
     panic!("internal error in vornix-macros (please report it): {message}")
 }
 
-/// One call's input: the bytes for the core, and the compiler's trees and spans that those
-/// bytes name by position.
+/// One call's input: the bytes for the core, and the compiler's trees, spans and streams that
+/// those bytes name by position.
 #[derive(Default)]
 struct Input {
     bytes: Vec<u8>,
@@ -221,16 +230,55 @@ struct Input {
     trees: Vec<TokenTree>,
     /// Every span; handle `h` is `spans[h - 1]`, handle 0 the call site.
     spans: Vec<Span>,
+    /// Every input stream and every group's inside, as the compiler holds them, in the order
+    /// in which they start. Unlike a tree taken out of a stream, these keep what the compiler
+    /// knows beyond the token model (the precedence of groups without delimiters).
+    contents: Vec<TokenStream>,
+}
+
+/// The stream of one group being rebuilt: runs of rebuilt trees and whole input contents,
+/// joined once at the end so that the cost stays linear.
+#[derive(Default)]
+struct Pieces {
+    streams: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+}
+
+impl Pieces {
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.drain(..).collect());
+        }
+        self.streams.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        if self.streams.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.into_iter().collect());
+        }
+        if self.streams.len() == 1 {
+            return self.streams.pop().unwrap_or_default();
+        }
+        self.streams.into_iter().collect()
+    }
 }
 
 impl Input {
     /// Appends one stream's records; groups are walked with an explicit stack of iterators.
     fn encode(&mut self, stream: TokenStream) {
+        self.contents.push(stream.clone());
         let mut stack = vec![stream.into_iter()];
         while let Some(level) = stack.last_mut() {
             let Some(tree) = level.next() else {
                 stack.pop();
-                self.bytes.push(if stack.is_empty() { IN_STREAM_END } else { IN_GROUP_CLOSE });
+                self.bytes.push(if stack.is_empty() {
+                    IN_STREAM_END
+                } else {
+                    IN_GROUP_CLOSE
+                });
                 continue;
             };
             match &tree {
@@ -242,8 +290,11 @@ impl Input {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     });
-                    self.spans.extend([group.span(), group.span_open(), group.span_close()]);
-                    stack.push(group.stream().into_iter());
+                    self.spans
+                        .extend([group.span(), group.span_open(), group.span_close()]);
+                    let inside = group.stream();
+                    self.contents.push(inside.clone());
+                    stack.push(inside.into_iter());
                 }
                 TokenTree::Ident(ident) => {
                     let text = ident.to_string();
@@ -261,7 +312,8 @@ impl Input {
                         Spacing::Joint => 1,
                     };
                     // Punctuation characters are ASCII.
-                    self.bytes.extend([IN_PUNCT, punct.as_char() as u8, spacing]);
+                    self.bytes
+                        .extend([IN_PUNCT, punct.as_char() as u8, spacing]);
                     self.spans.push(punct.span());
                 }
                 TokenTree::Literal(literal) => {
@@ -285,11 +337,11 @@ impl Input {
         struct OpenGroup {
             delimiter: Delimiter,
             span: Span,
-            outer: Vec<TokenTree>,
+            outer: Pieces,
         }
         let mut reader = Reader { bytes, pos: 0 };
         let mut open: Vec<OpenGroup> = Vec::new();
-        let mut trees: Vec<TokenTree> = Vec::new();
+        let mut pieces = Pieces::default();
         loop {
             let tag = reader.u8()?;
             match tag {
@@ -303,25 +355,31 @@ impl Input {
                         d => return Err(format!("bad delimiter {d}")),
                     };
                     let span = self.span(&mut reader)?;
-                    open.push(OpenGroup { delimiter, span, outer: std::mem::take(&mut trees) });
+                    open.push(OpenGroup {
+                        delimiter,
+                        span,
+                        outer: std::mem::take(&mut pieces),
+                    });
                 }
                 OUT_GROUP_CLOSE => {
                     let group = open.pop().ok_or("GroupClose without a group")?;
-                    let content = std::mem::replace(&mut trees, group.outer);
-                    let mut built = Group::new(group.delimiter, content.into_iter().collect());
+                    let inside = std::mem::replace(&mut pieces, group.outer);
+                    let mut built = Group::new(group.delimiter, inside.finish());
                     built.set_span(group.span);
-                    trees.push(built.into());
+                    pieces.trees.push(built.into());
                 }
                 OUT_IDENT => {
                     let raw = reader.u8()?;
                     let span = self.span(&mut reader)?;
                     let name = reader.text()?;
-                    trees.push(match raw {
-                        0 => Ident::new(name, span),
-                        1 => Ident::new_raw(name, span),
-                        r => return Err(format!("bad raw flag {r}")),
-                    }
-                    .into());
+                    pieces.trees.push(
+                        match raw {
+                            0 => Ident::new(name, span),
+                            1 => Ident::new_raw(name, span),
+                            r => return Err(format!("bad raw flag {r}")),
+                        }
+                        .into(),
+                    );
                 }
                 OUT_PUNCT => {
                     let ch = reader.u8()?;
@@ -333,7 +391,7 @@ impl Input {
                     let span = self.span(&mut reader)?;
                     let mut punct = Punct::new(char::from(ch), spacing);
                     punct.set_span(span);
-                    trees.push(punct.into());
+                    pieces.trees.push(punct.into());
                 }
                 OUT_LITERAL => {
                     let span = self.span(&mut reader)?;
@@ -341,18 +399,26 @@ impl Input {
                     let mut literal: Literal =
                         text.parse().map_err(|_| format!("bad literal `{text}`"))?;
                     literal.set_span(span);
-                    trees.push(literal.into());
+                    pieces.trees.push(literal.into());
                 }
                 OUT_STRING_LITERAL => {
                     let span = self.span(&mut reader)?;
                     let mut literal = Literal::string(reader.text()?);
                     literal.set_span(span);
-                    trees.push(literal.into());
+                    pieces.trees.push(literal.into());
                 }
                 OUT_INPUT_TREE => {
                     let handle = reader.u32()? as usize;
                     let tree = self.trees.get(handle).ok_or("tree handle out of range")?;
-                    trees.push(tree.clone());
+                    pieces.trees.push(tree.clone());
+                }
+                OUT_INPUT_CONTENT => {
+                    let handle = reader.u32()? as usize;
+                    let content = self
+                        .contents
+                        .get(handle)
+                        .ok_or("content handle out of range")?;
+                    pieces.push_stream(content.clone());
                 }
                 t => return Err(format!("unknown record tag {t}")),
             }
@@ -360,7 +426,7 @@ impl Input {
         if !open.is_empty() {
             return Err("End inside a group".into());
         }
-        Ok(trees.into_iter().collect())
+        Ok(pieces.finish())
     }
 
     fn span(&self, reader: &mut Reader) -> Result<Span, String> {
@@ -369,13 +435,19 @@ impl Input {
         if resolution == position {
             return self.span_of(resolution);
         }
-        Ok(self.span_of(resolution)?.located_at(self.span_of(position)?))
+        Ok(self
+            .span_of(resolution)?
+            .located_at(self.span_of(position)?))
     }
 
     fn span_of(&self, handle: u32) -> Result<Span, String> {
         match handle.checked_sub(1) {
             None => Ok(Span::call_site()),
-            Some(i) => self.spans.get(i as usize).copied().ok_or_else(|| format!("span handle {handle} out of range")),
+            Some(i) => self
+                .spans
+                .get(i as usize)
+                .copied()
+                .ok_or_else(|| format!("span handle {handle} out of range")),
         }
     }
 }
@@ -387,7 +459,10 @@ struct Reader<'a> {
 
 impl<'a> Reader<'a> {
     fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        let end = self.pos.checked_add(n).filter(|&end| end <= self.bytes.len());
+        let end = self
+            .pos
+            .checked_add(n)
+            .filter(|&end| end <= self.bytes.len());
         let end = end.ok_or_else(|| format!("truncated at byte {}", self.pos))?;
         let taken = &self.bytes[self.pos..end];
         self.pos = end;

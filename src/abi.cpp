@@ -45,8 +45,9 @@ int32_t guarded(VornixBuffer* out, Body body) noexcept {
 
 [[nodiscard]] wire::DecodedInput read(const uint8_t* input, size_t input_len) {
   if (input == nullptr) {
-    if (input_len == 0) return {};
-    return {{}, "null input"};
+    wire::DecodedInput none;
+    if (input_len != 0) none.error = "null input";
+    return none;
   }
   return wire::read_input({input, input_len});
 }
@@ -66,7 +67,7 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
     vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
     if (result.stop) return hand_over(out, VORNIX_STATUS_STOP, *result.stop);
     std::vector<uint8_t> bytes;
-    vornix::wire::write_output(result.tokens, bytes);
+    vornix::wire::write_output(result.tokens, &decoded.trees, bytes);
     return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);
   });
 }
@@ -80,7 +81,7 @@ extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_le
     std::vector<uint8_t> bytes;
     for (syntax::TokenStream& ts : decoded.streams) {
       ts.clear_origins();
-      vornix::wire::write_output(ts, bytes);
+      vornix::wire::write_output(ts, nullptr, bytes);
     }
     return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);
   });

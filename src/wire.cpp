@@ -60,11 +60,12 @@ class ByteReader {
 // nesting depth costs memory, never call depth.
 class StreamReader {
  public:
-  StreamReader(ByteReader& in, uint32_t& next_tree, uint32_t& next_span)
-      : in_(in), next_tree_(next_tree), next_span_(next_span) {}
+  StreamReader(ByteReader& in, InputTrees& trees, uint32_t& next_span)
+      : in_(in), trees_(trees), next_span_(next_span) {}
 
   // Empty on success, else what was wrong.
   [[nodiscard]] std::string read(TokenStream& ts) {
+    open_content();
     for (;;) {
       size_t at = in_.position();
       uint8_t tag = 0;
@@ -72,6 +73,7 @@ class StreamReader {
       switch (static_cast<InputTag>(tag)) {
         case InputTag::StreamEnd:
           if (!open_.empty()) return fail(at, "StreamEnd inside a group");
+          close_content();
           return {};
         case InputTag::GroupOpen: {
           uint8_t delim = 0;
@@ -81,14 +83,16 @@ class StreamReader {
           Span open = take_span();
           Span close = take_span();
           TokenIndex i = ts.open_group(static_cast<Delimiter>(delim), whole, open, close);
-          ts.set_origin(i, next_tree_++);
+          ts.set_origin(i, add_tree());
           open_.push_back(i);
+          open_content();
           break;
         }
         case InputTag::GroupClose:
           if (open_.empty()) return fail(at, "GroupClose without a group");
           ts.close_group(open_.back());
           open_.pop_back();
+          close_content();
           break;
         case InputTag::Ident: {
           uint8_t raw = 0;
@@ -130,13 +134,34 @@ class StreamReader {
   }
 
  private:
+  struct Level {
+    uint32_t content;
+    uint32_t trees;
+  };
+
   Span take_span() { return Span::from_handle(next_span_++); }
+
+  // Records the next tree's place in the innermost open content; returns its handle.
+  uint32_t add_tree() {
+    auto handle = static_cast<uint32_t>(trees_.content_of.size());
+    trees_.content_of.push_back(levels_.back().content);
+    trees_.place_in_content.push_back(levels_.back().trees++);
+    return handle;
+  }
+  void open_content() {
+    levels_.push_back({static_cast<uint32_t>(trees_.content_size.size()), 0});
+    trees_.content_size.push_back(0);
+  }
+  void close_content() {
+    trees_.content_size[levels_.back().content] = levels_.back().trees;
+    levels_.pop_back();
+  }
 
   template <class Push>
   void push_leaf(TokenStream& ts, Push push) {
     TokenIndex i = ts.size();
     push(take_span());
-    ts.set_origin(i, next_tree_++);
+    ts.set_origin(i, add_tree());
   }
 
   static std::string fail(size_t at, std::string_view what) {
@@ -144,9 +169,10 @@ class StreamReader {
   }
 
   ByteReader& in_;
-  uint32_t& next_tree_;
+  InputTrees& trees_;
   uint32_t& next_span_;
   std::vector<TokenIndex> open_;
+  std::vector<Level> levels_;
   std::string scratch_;
 };
 
@@ -183,20 +209,49 @@ DecodedInput read_input(std::span<const uint8_t> bytes) {
     return result;
   }
   ByteReader in(bytes);
-  uint32_t next_tree = 0;
   uint32_t next_span = 1;
   while (!in.at_end()) {
     TokenStream& ts = result.streams.emplace_back();
-    result.error = StreamReader(in, next_tree, next_span).read(ts);
+    result.error = StreamReader(in, result.trees, next_span).read(ts);
     if (!result.ok()) {
       result.streams.clear();
+      result.trees = {};
       return result;
     }
   }
   return result;
 }
 
-void write_output(const TokenStream& ts, std::vector<uint8_t>& out) {
+namespace {
+
+// The content that the trees from `i` on (up to `end`, the end of the enclosing group) make up
+// as a whole, or kNoContent. Only a content's first tree starts a match, and a failed match
+// stops at a tree that starts none, so every tree is looked at a bounded number of times.
+constexpr uint32_t kNoContent = UINT32_MAX;
+
+uint32_t whole_content_at(const TokenStream& ts, const InputTrees& trees, TokenIndex i,
+                          TokenIndex end, TokenIndex& after) {
+  auto handle_at = [&](TokenIndex j) { return ts.origin(j) - 1; };
+  uint32_t first = handle_at(i);
+  if (first >= trees.content_of.size() || trees.place_in_content[first] != 0) return kNoContent;
+  uint32_t content = trees.content_of[first];
+  uint32_t size = trees.content_size[content];
+  TokenIndex j = i;
+  for (uint32_t place = 0; place < size; ++place, j = ts.next_tree(j)) {
+    if (j >= end || ts.origin(j) == 0) return kNoContent;
+    uint32_t h = handle_at(j);
+    if (h >= trees.content_of.size() || trees.content_of[h] != content ||
+        trees.place_in_content[h] != place) {
+      return kNoContent;
+    }
+  }
+  after = j;
+  return content;
+}
+
+}  // namespace
+
+void write_output(const TokenStream& ts, const InputTrees* trees, std::vector<uint8_t>& out) {
   ByteWriter w(out);
   // Ends of the groups being written, innermost last.
   std::vector<TokenIndex> ends;
@@ -209,6 +264,16 @@ void write_output(const TokenStream& ts, std::vector<uint8_t>& out) {
     if (i >= ts.size()) break;
     const Token& t = ts[i];
     if (t.origin != 0) {
+      TokenIndex after = i;
+      uint32_t content =
+          trees ? whole_content_at(ts, *trees, i, ends.empty() ? ts.size() : ends.back(), after)
+                : kNoContent;
+      if (content != kNoContent) {
+        w.tag(OutputTag::InputContent);
+        w.u32(content);
+        i = after;
+        continue;
+      }
       w.tag(OutputTag::InputTree);
       w.u32(t.origin - 1);
       i = ts.next_tree(i);

@@ -16,10 +16,13 @@
 //
 // The input carries no handles: they follow from the order of the records, counted across all
 // streams of the call. The bridge keeps a table of the compiler's trees in pre-order (a group
-// before its content), so the n-th GroupOpen/Ident/Punct/Literal record is tree handle n, and
-// a table of spans whose handles start at 1: a group takes three (whole, open, close, in that
-// order), every leaf one. Handle 0 is the call site. The core marks every token it reads as an
-// unchanged copy of its tree (`TokenStream::set_origin`).
+// before its content), so the n-th GroupOpen/Ident/Punct/Literal record is tree handle n; a
+// table of spans whose handles start at 1: a group takes three (whole, open, close, in that
+// order), every leaf one, and handle 0 is the call site; and a table of contents, the
+// compiler's own stream of each input stream and of each group's inside, numbered in the order
+// in which streams start and groups open. The core marks every token it reads as an unchanged
+// copy of its tree (`TokenStream::set_origin`) and remembers where each tree sits in which
+// content (`InputTrees`).
 //
 // Output (core to bridge), records ended by End, where a span is u32 resolution, u32 position:
 //
@@ -31,12 +34,17 @@
 //   5 Literal       span, u32 len, source text (read back by the compiler's literal parser)
 //   6 StringLiteral span, u32 len, the string's value (the compiler does the quoting)
 //   7 InputTree     u32 tree handle: the compiler's own tree, passed back as it came
+//   8 InputContent  u32 content handle: the compiler's own stream, passed back as it came
 //
 // A token with an origin goes back as InputTree, whatever its subtree holds: every change to a
 // token or its content must drop the origin (the stream's editing operations do). That keeps a
 // group's distinct open and close spans, which a rebuilt group cannot have: the compiler only
-// lets a new group take one span. A span (r, p) is the call site when both are 0, span r when
-// they are equal, and otherwise r's resolution located at p's position (0 standing for the
+// lets a new group take one span. A run of such tokens that is all of one content, in order,
+// goes back as InputContent: the compiler's streams know more than its trees tell (a group
+// without delimiters made from a macro fragment keeps its operator precedence only inside the
+// stream it came in; a tree taken out of it and put back is a new group), so a whole input
+// passed through is exactly the original. A span (r, p) is the call site when both are 0, span r
+// when they are equal, and otherwise r's resolution located at p's position (0 standing for the
 // call site on either side).
 
 #include <cstdint>
@@ -58,10 +66,20 @@ enum class OutputTag : uint8_t {
   Literal,
   StringLiteral,
   InputTree,
+  InputContent,
+};
+
+// Where each input tree sits: the content that holds it and its place there, and the number
+// of trees in each content. Indexed by tree handle and content handle.
+struct InputTrees {
+  std::vector<uint32_t> content_of;
+  std::vector<uint32_t> place_in_content;
+  std::vector<uint32_t> content_size;
 };
 
 struct [[nodiscard]] DecodedInput {
   std::vector<syntax::TokenStream> streams;
+  InputTrees trees;
   std::string error;  // empty when the input was well formed
 
   [[nodiscard]] bool ok() const { return error.empty(); }
@@ -71,7 +89,10 @@ struct [[nodiscard]] DecodedInput {
 // that do not balance within their stream) gives an error saying where, never a partial read.
 [[nodiscard]] DecodedInput read_input(std::span<const uint8_t> bytes);
 
-// Appends the records of `ts` and End to `out`.
-void write_output(const syntax::TokenStream& ts, std::vector<uint8_t>& out);
+// Appends the records of `ts` and End to `out`. Runs of tokens that make up a whole content of
+// `trees` go back as that content; without `trees` (or with tokens that have no origin) every
+// token goes back by itself.
+void write_output(const syntax::TokenStream& ts, const InputTrees* trees,
+                  std::vector<uint8_t>& out);
 
 }  // namespace vornix::wire
