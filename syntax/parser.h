@@ -142,6 +142,10 @@ enum class ExprRestriction : uint8_t {
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction = ExprRestriction::None);
 // BlockExpression: `{` InnerAttribute* Statements? `}`
 Result<ExprId> parse_block(Parser& p);
+// A strict or reserved keyword (`fn`, `match`, `self`, `_`...); a raw identifier is none.
+[[nodiscard]] bool is_keyword(std::string_view word);
+// The keywords that are path segments: `crate`, `self`, `Self`, `super`.
+[[nodiscard]] bool is_path_keyword(std::string_view word);
 
 // pat.cpp ---------------------------------------------------------------------------------------
 // PatternNoTopAlt: one pattern without `|` alternatives at its top level
