@@ -48,7 +48,9 @@ void expect_call_site_alone(const TokenStream& ts) {
       EXPECT_TRUE(ts.open_span(i).is_call_site()) << "token " << i;
       EXPECT_TRUE(ts.close_span(i).is_call_site()) << "token " << i;
     }
-    if (ts.is_punct(i)) EXPECT_EQ(ts.spacing(i), Spacing::Alone) << "token " << i;
+    if (ts.is_punct(i)) {
+      EXPECT_EQ(ts.spacing(i), Spacing::Alone) << "token " << i;
+    }
   }
 }
 
