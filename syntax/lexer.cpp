@@ -175,20 +175,12 @@ void append_escape_debug(std::string& out, char32_t c) {
 
 // A character as a message shows it: itself when visible, else its escape.
 std::string shown(char32_t c) {
-  std::string out;
   if (c == kEof) return "end of input";
-  if (c < 0x80 || !is_escaped_by_debug(c)) {
-    if (c < 0x20 || c == 0x7F) {
-      append_escape_debug(out, c);
-      if (out.size() == 1) {
-        out.clear();
-        append_unicode_escape(out, c);
-      }
-    } else {
-      append_utf8(out, c);
-    }
-  } else {
+  std::string out;
+  if (is_escaped_by_debug(c)) {
     append_unicode_escape(out, c);
+  } else {
+    append_utf8(out, c);
   }
   return out;
 }
@@ -321,7 +313,9 @@ class Lexer {
       fail(bad, "stream did not contain valid UTF-8");
       return;
     }
-    pos_ = shebang_end();
+    // A byte order mark is not part of the text.
+    if (src_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    pos_ = shebang_end(pos_);
     while (!at_end(pos_)) {
       if (!lex_one()) return;
     }
@@ -332,9 +326,9 @@ class Lexer {
   }
 
   // A first line `#!...` is an interpreter line unless what follows `#!` is an inner attribute.
-  [[nodiscard]] size_t shebang_end() const {
-    if (src_.substr(0, 2) != "#!") return 0;
-    size_t i = 2;
+  [[nodiscard]] size_t shebang_end(size_t start) const {
+    if (src_.substr(start, 2) != "#!") return start;
+    size_t i = start + 2;
     while (!at_end(i)) {
       const char32_t c = char_at(i);
       if (is_whitespace(c)) {
@@ -349,8 +343,8 @@ class Lexer {
         break;
       }
     }
-    if (byte_at(i) == '[') return 0;
-    size_t end = 0;
+    if (byte_at(i) == '[') return start;
+    size_t end = start;
     while (!at_end(end) && src_[end] != '\n') ++end;
     return end;
   }
