@@ -1,0 +1,7 @@
+#[vornix::main]
+async fn main() {
+    println!("tab\there, \"quoted\"");
+}
+
+#[vornix::test]
+fn not_async() {}

@@ -1,0 +1,5 @@
+#[vornix::main]
+async fn main() {
+    let s = 'ab';
+    println!("{s}");
+}

@@ -1,0 +1,3 @@
+async fn main() {
+    work().await;
+}

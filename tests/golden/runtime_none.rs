@@ -1,0 +1,4 @@
+#[vornix::main]
+async fn main() {
+    println!("no runtime");
+}

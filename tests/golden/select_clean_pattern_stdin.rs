@@ -1,0 +1,1 @@
+(ref a, ref mut b, &mut Some(ref c))

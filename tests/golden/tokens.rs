@@ -1,0 +1,4 @@
+#[vornix::main(flavor = "current_thread")]
+async fn main() {
+    x
+}

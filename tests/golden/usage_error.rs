@@ -1,0 +1,1 @@
+// The runtime choice is not one that exists.

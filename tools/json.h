@@ -1,0 +1,42 @@
+#pragma once
+
+// A small writer of indented JSON for --format json.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornix::tool {
+
+class JsonWriter {
+ public:
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // Within an object, each value is preceded by its key.
+  void key(std::string_view name);
+  void value(std::string_view text);
+  void value(const char* text) { value(std::string_view(text)); }
+  void value(int64_t number);
+  void value(bool flag);
+  void null();
+
+  [[nodiscard]] std::string take() { return std::move(out_) + "\n"; }
+
+ private:
+  void before_value();
+  void open(char c);
+  void close(char c);
+
+  std::string out_;
+  // Per open container: whether it already holds an element.
+  std::vector<bool> filled_;
+  bool after_key_ = false;
+};
+
+// The JSON string literal for `text`; bytes that are not valid UTF-8 are kept as they are.
+[[nodiscard]] std::string json_quote(std::string_view text);
+
+}  // namespace vornix::tool

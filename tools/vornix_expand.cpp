@@ -1,0 +1,527 @@
+// vornix-expand: shows what the macros write for a Rust source file, without building a program.
+//
+//   vornix-expand [OPTIONS] FILE|-
+//       expands every item that carries one of the entry attributes and prints the source with
+//       each such item replaced by its expansion
+//   vornix-expand --macro NAME [--args TOKENS] [OPTIONS] FILE|-
+//       expands one invocation of any macro of the table; the file holds the item (attribute
+//       macros) or the macro's input tokens (function-like macros)
+//
+// Errors are reported the way rustc reports them. Exit status: 0 without errors, 1 when an
+// expansion holds a compile error or stopped, 2 for unusable input.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "src/lib.h"
+#include "syntax/lexer.h"
+#include "syntax/literal.h"
+#include "tools/invocations.h"
+#include "tools/json.h"
+#include "tools/pretty_print.h"
+#include "tools/render_error.h"
+#include "tools/token_dump.h"
+
+namespace vornix::tool {
+namespace {
+
+using syntax::Delimiter;
+using syntax::Span;
+using syntax::TokenIndex;
+using syntax::TokenRange;
+using syntax::TokenStream;
+
+constexpr int kExitOk = 0;
+constexpr int kExitCompileError = 1;
+constexpr int kExitBadInput = 2;
+
+constexpr std::string_view kUsage =
+    "usage: vornix-expand [--runtime multi|rt|none] [--crate-alias ALIAS] [--tokens]\n"
+    "                     [--format text|json] FILE|-\n"
+    "       vornix-expand --macro NAME [--args TOKENS] [--tokens] [--format text|json] FILE|-\n"
+    "\n"
+    "The first form expands every item annotated with #[vornix::main], #[vornix::test] or one\n"
+    "of their variants (also #[ALIAS::...] with --crate-alias) and prints the source with each\n"
+    "item replaced by its expansion. --runtime chooses what #[vornix::main] and #[vornix::test]\n"
+    "stand for: main/test (multi, the default), main_rt/test_rt (rt) or main_fail/test_fail\n"
+    "(none). The second form expands one invocation of the named macro: FILE holds the item of\n"
+    "an attribute macro, whose arguments --args gives, or the input of a function-like macro.\n"
+    "\n"
+    "--tokens prints one token per line with its spacing and span instead of source text.\n"
+    "--format json prints the expansions and errors as one JSON object on standard output.\n"
+    "Exit status: 0 without errors, 1 when a compile error was produced, 2 for unusable input.\n";
+
+struct Options {
+  std::string file;
+  std::string crate_alias;
+  Runtime runtime = Runtime::Multi;
+  std::optional<std::string> macro;
+  std::optional<std::string> args;
+  bool tokens = false;
+  bool json = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+// Options, or the message of a usage error; nullopt after --help.
+std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
+                                     std::optional<UsageError>& error) {
+  Options options;
+  bool have_file = false;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    std::string_view arg = argv[i];
+    std::optional<std::string_view> inline_value;
+    if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
+      inline_value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+    }
+    auto take_value = [&]() -> std::optional<std::string_view> {
+      if (inline_value) return inline_value;
+      if (i + 1 < argv.size()) return argv[++i];
+      error = UsageError{"option `" + std::string(arg) + "` needs a value"};
+      return std::nullopt;
+    };
+    if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--tokens") {
+      options.tokens = true;
+    } else if (arg == "--runtime") {
+      auto value = take_value();
+      if (!value) return std::nullopt;
+      auto runtime = parse_runtime(*value);
+      if (!runtime) {
+        error = UsageError{"unknown runtime `" + std::string(*value) + "`, expected one of " +
+                           "`multi`, `rt`, `none`"};
+        return std::nullopt;
+      }
+      options.runtime = *runtime;
+    } else if (arg == "--crate-alias") {
+      auto value = take_value();
+      if (!value) return std::nullopt;
+      options.crate_alias = std::string(*value);
+    } else if (arg == "--macro") {
+      auto value = take_value();
+      if (!value) return std::nullopt;
+      options.macro = std::string(*value);
+    } else if (arg == "--args") {
+      auto value = take_value();
+      if (!value) return std::nullopt;
+      options.args = std::string(*value);
+    } else if (arg == "--format") {
+      auto value = take_value();
+      if (!value) return std::nullopt;
+      if (*value != "text" && *value != "json") {
+        error = UsageError{"unknown format `" + std::string(*value) + "`, expected `text` or " +
+                           "`json`"};
+        return std::nullopt;
+      }
+      options.json = *value == "json";
+    } else if (arg.size() > 1 && arg.front() == '-') {
+      error = UsageError{"unknown option `" + std::string(arg) + "`"};
+      return std::nullopt;
+    } else if (have_file) {
+      error = UsageError{"more than one input file given"};
+      return std::nullopt;
+    } else {
+      options.file = std::string(arg);
+      have_file = true;
+    }
+  }
+  if (!have_file) {
+    error = UsageError{"no input file given (use `-` for standard input)"};
+  } else if (options.args && !options.macro) {
+    error = UsageError{"`--args` goes with `--macro`"};
+  } else if (options.macro && find_macro(*options.macro) < 0) {
+    error = UsageError{"no macro named `" + *options.macro + "`"};
+  } else if (options.macro && options.args &&
+             kMacroTable[find_macro(*options.macro)].kind == MacroKind::FunctionLike) {
+    error = UsageError{"`" + *options.macro + "` is a function-like macro: its input is the file"};
+  } else if (options.tokens && options.json) {
+    error = UsageError{"`--tokens` and `--format json` exclude each other"};
+  }
+  if (error) return std::nullopt;
+  return options;
+}
+
+std::optional<std::string> read_input(const std::string& file, std::string& failure) {
+  if (file == "-") {
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    if (std::cin.bad()) {
+      failure = "couldn't read standard input";
+      return std::nullopt;
+    }
+    return std::move(text).str();
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(file, code)) {
+    failure = "couldn't read `" + file +
+              "`: " + std::make_error_code(std::errc::is_a_directory).message();
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    failure = "couldn't read `" + file + "`: " + std::generic_category().message(errno);
+    return std::nullopt;
+  }
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    failure = "couldn't read `" + file + "`";
+    return std::nullopt;
+  }
+  return text;
+}
+
+// One reported problem, kept with what the JSON output needs.
+struct Report {
+  std::string kind;  // "compile_error", "panic", "lex", "input"
+  Diagnostic diagnostic;
+};
+
+// One macro invocation and what it gave.
+struct Outcome {
+  std::string name;                   // the path as written, or the table name with --macro
+  ByteRange call_site;                // the invoking attribute, or the whole input
+  std::optional<ByteRange> replaced;  // bytes of the source that the expansion replaces
+  Expansion expansion;
+  std::vector<Report> reports;
+};
+
+ByteRange tree_bytes(const SourceView& view, const TokenStream& ts, TokenIndex first,
+                     TokenIndex last) {
+  return {view.resolve(ts.span(first)).lo, view.resolve(ts.span(last)).hi};
+}
+
+// Bytes from the first tree of `range` to the end of its last tree.
+ByteRange range_bytes(const SourceView& view, const TokenStream& ts, TokenRange range) {
+  if (range.empty()) return {};
+  TokenIndex last = range.begin;
+  for (TokenIndex i = range.begin; i < range.end; i = ts.next_tree(i)) last = i;
+  return tree_bytes(view, ts, range.begin, last);
+}
+
+bool is_string_group(const TokenStream& ts, TokenIndex group) {
+  return ts.is_group(group) && ts.group_end(group) == group + 2 && ts.is_literal(group + 1);
+}
+
+std::string literal_value(const TokenStream& ts, TokenIndex i) {
+  if (ts.literal_form(i) == syntax::LiteralForm::StringValue) return std::string(ts.text(i));
+  return syntax::string_literal_value(ts.text(i)).value_or(std::string(ts.text(i)));
+}
+
+bool is_path_sep_before(const TokenStream& ts, TokenIndex i) {
+  return i >= 2 && ts.is_punct(i - 1, ':') && ts.is_punct(i - 2, ':');
+}
+
+// Every `compile_error!("...")` of an expansion, at any depth, with an optional `::core::` or
+// `::std::` in front; the error starts at the first token of that path, as rustc reports it.
+void find_compile_errors(const SourceView& view, const TokenStream& ts, std::string_view origin,
+                         std::vector<Report>& reports) {
+  for (TokenIndex i = 0; i + 2 < ts.size(); ++i) {
+    if (!ts.is_ident(i, "compile_error") || !ts.is_punct(i + 1, '!') ||
+        !is_string_group(ts, i + 2)) {
+      continue;
+    }
+    TokenIndex start = i;
+    if (is_path_sep_before(ts, start) &&
+        (ts.is_ident(start - 3, "core") || ts.is_ident(start - 3, "std"))) {
+      start -= 3;
+      if (is_path_sep_before(ts, start)) start -= 2;
+    }
+    Span start_span = ts.span(start);
+    Span end_span = ts.span(i + 3);
+    Diagnostic diagnostic{literal_value(ts, i + 3),
+                          ByteRange{view.resolve(start_span).lo, view.resolve(end_span).hi},
+                          {}};
+    if (start_span.resolution == 0) {
+      diagnostic.notes.push_back(
+          {"note", "this error originates in " + std::string(origin) +
+                       " (in Nightly builds, run with -Z macro-backtrace for more info)"});
+    }
+    reports.push_back({"compile_error", std::move(diagnostic)});
+  }
+}
+
+void diagnose(SourceView& view, Outcome& outcome, std::string_view origin) {
+  view.set_call_site(outcome.call_site);
+  if (outcome.expansion.stop) {
+    outcome.reports.push_back(
+        {"panic", Diagnostic{"proc macro panicked",
+                             outcome.call_site,
+                             {{"help", "message: " + *outcome.expansion.stop}}}});
+    return;
+  }
+  find_compile_errors(view, outcome.expansion.tokens, origin, outcome.reports);
+}
+
+uint32_t line_indent(std::string_view text, uint32_t offset) {
+  size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
+  start = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
+  uint32_t indent = 0;
+  for (size_t i = start; i < offset && (text[i] == ' ' || text[i] == '\t'); ++i) {
+    indent += text[i] == '\t' ? 4 : 1;
+  }
+  return indent;
+}
+
+void write_place(JsonWriter& json, const SourceView& view, uint32_t offset) {
+  Place place = view.place(offset);
+  json.begin_object();
+  json.key("line");
+  json.value(static_cast<int64_t>(place.line));
+  json.key("column");
+  json.value(static_cast<int64_t>(place.column));
+  json.end_object();
+}
+
+void write_report(JsonWriter& json, const SourceView& view, const Report& report) {
+  json.begin_object();
+  json.key("kind");
+  json.value(report.kind);
+  json.key("message");
+  json.value(report.diagnostic.message);
+  if (report.diagnostic.range) {
+    json.key("file");
+    json.value(view.place(report.diagnostic.range->lo).piece);
+    json.key("start");
+    write_place(json, view, report.diagnostic.range->lo);
+    json.key("end");
+    write_place(json, view, report.diagnostic.range->hi);
+  }
+  json.key("notes");
+  json.begin_array();
+  for (const Note& note : report.diagnostic.notes) json.value(note.kind + ": " + note.text);
+  json.end_array();
+  json.key("rendered");
+  json.value(render(view, report.diagnostic));
+  json.end_object();
+}
+
+struct Run {
+  const Options& options;
+  std::string name;  // of the input, as reports show it
+  std::string text;
+  syntax::SourceMap map;
+  SourceView view{map};
+  TokenStream file;
+  TokenStream args;
+  std::vector<Outcome> outcomes;
+  std::vector<Report> input_reports;  // unusable input
+
+  Run(const Options& o, std::string n) : options(o), name(n), map(std::move(n)) {}
+
+  // Lexes `source` into the map as a piece of its own; false after a lexer error.
+  bool lex_piece(std::string piece, std::string_view source, TokenStream& out) {
+    if (!map.text().empty() && map.text().back() != '\n') map.add_source("\n");
+    auto begin = static_cast<uint32_t>(map.text().size());
+    syntax::LexResult lexed = syntax::lex(source, map);
+    view.add_piece(std::move(piece), {begin, static_cast<uint32_t>(map.text().size())});
+    if (lexed.error) {
+      uint32_t at = lexed.error->offset;
+      auto size = static_cast<uint32_t>(map.text().size());
+      input_reports.push_back(
+          {"lex", Diagnostic{lexed.error->message, ByteRange{at, std::min(at + 1, size)}, {}}});
+      return false;
+    }
+    out = std::move(lexed.tokens);
+    return true;
+  }
+
+  void expand_file() {
+    for (Invocation& invocation : find_invocations(file, options.crate_alias, options.runtime)) {
+      Outcome outcome;
+      outcome.name = invocation.path;
+      outcome.call_site = range_bytes(view, file, {invocation.attribute, invocation.attribute + 2});
+      outcome.replaced = range_bytes(view, file, invocation.replaced);
+      std::vector<TokenStream> inputs;
+      inputs.push_back(args_tokens(file, invocation));
+      inputs.push_back(item_tokens(file, invocation));
+      outcome.expansion = vornix::expand(invocation.macro_index, inputs);
+      diagnose(view, outcome, "the attribute macro `" + invocation.path + "`");
+      outcomes.push_back(std::move(outcome));
+    }
+  }
+
+  void expand_one() {
+    auto index = static_cast<uint32_t>(find_macro(*options.macro));
+    const MacroEntry& entry = kMacroTable[index];
+    Outcome outcome;
+    outcome.name = std::string(entry.name);
+    outcome.call_site = range_bytes(view, file, {0, file.size()});
+    std::vector<TokenStream> inputs;
+    if (entry.kind == MacroKind::Attribute) inputs.push_back(std::move(args));
+    inputs.push_back(std::move(file));
+    outcome.expansion = vornix::expand(index, inputs);
+    bool attribute = entry.kind == MacroKind::Attribute;
+    diagnose(view, outcome,
+             (attribute ? "the attribute macro `" : "the macro `") + outcome.name + "`");
+    outcomes.push_back(std::move(outcome));
+  }
+
+  [[nodiscard]] size_t error_count() const {
+    size_t count = input_reports.size();
+    for (const Outcome& outcome : outcomes) count += outcome.reports.size();
+    return count;
+  }
+
+  [[nodiscard]] int status() const {
+    if (!input_reports.empty()) return kExitBadInput;
+    return error_count() > 0 ? kExitCompileError : kExitOk;
+  }
+
+  // The source with each expanded item replaced, or the one expansion of --macro.
+  [[nodiscard]] std::string source_output() const {
+    if (options.macro) {
+      const TokenStream& tokens = outcomes.front().expansion.tokens;
+      std::string out = pretty_print(tokens, {0, tokens.size()});
+      return out.empty() ? out : out + "\n";
+    }
+    std::string out;
+    uint32_t cursor = 0;
+    for (const Outcome& outcome : outcomes) {
+      const TokenStream& tokens = outcome.expansion.tokens;
+      out.append(text, cursor, outcome.replaced->lo - cursor);
+      out += pretty_print(tokens, {0, tokens.size()}, line_indent(text, outcome.replaced->lo));
+      cursor = outcome.replaced->hi;
+    }
+    out.append(text, cursor);
+    return out;
+  }
+
+  [[nodiscard]] std::string tokens_output() const {
+    if (options.macro) return dump_tokens(outcomes.front().expansion.tokens, view);
+    std::string out;
+    for (const Outcome& outcome : outcomes) {
+      out += "# #[" + outcome.name + "] at " + view.place_text(outcome.call_site.lo) + "\n";
+      out += dump_tokens(outcome.expansion.tokens, view);
+    }
+    return out;
+  }
+
+  void print_text() {
+    if (input_reports.empty()) {
+      std::cout << (options.tokens ? tokens_output() : source_output());
+    }
+    std::string errors;
+    for (const Report& report : input_reports) errors += render(view, report.diagnostic) + "\n";
+    for (Outcome& outcome : outcomes) {
+      view.set_call_site(outcome.call_site);
+      for (const Report& report : outcome.reports) {
+        errors += render(view, report.diagnostic) + "\n";
+      }
+    }
+    size_t count = error_count();
+    if (count > 0 && input_reports.empty()) {
+      errors += "error: aborting due to " +
+                (count == 1 ? std::string("1 previous error")
+                            : std::to_string(count) + " previous errors") +
+                "\n";
+    }
+    std::cerr << errors;
+  }
+
+  void print_json() {
+    JsonWriter json;
+    json.begin_object();
+    json.key("file");
+    json.value(name);
+    json.key("status");
+    json.value(static_cast<int64_t>(status()));
+    json.key("expansions");
+    json.begin_array();
+    for (Outcome& outcome : outcomes) {
+      view.set_call_site(outcome.call_site);
+      json.begin_object();
+      json.key("macro");
+      json.value(outcome.name);
+      json.key("start");
+      write_place(json, view, outcome.call_site.lo);
+      if (outcome.replaced) {
+        json.key("end");
+        write_place(json, view, outcome.replaced->hi);
+      }
+      json.key("expansion");
+      if (outcome.expansion.stop) {
+        json.null();
+      } else {
+        const TokenStream& tokens = outcome.expansion.tokens;
+        json.value(pretty_print(tokens, {0, tokens.size()}));
+      }
+      json.key("errors");
+      json.begin_array();
+      for (const Report& report : outcome.reports) write_report(json, view, report);
+      json.end_array();
+      json.end_object();
+    }
+    json.end_array();
+    json.key("errors");
+    json.begin_array();
+    for (const Report& report : input_reports) write_report(json, view, report);
+    json.end_array();
+    if (input_reports.empty()) {
+      json.key("output");
+      json.value(source_output());
+    }
+    json.end_object();
+    std::cout << json.take();
+  }
+};
+
+int run(const std::vector<std::string_view>& argv) {
+  std::optional<UsageError> usage_error;
+  std::optional<Options> options = parse_options(argv, usage_error);
+  if (!options) {
+    if (!usage_error) {
+      std::cout << kUsage;
+      return kExitOk;
+    }
+    std::cerr << "error: " << usage_error->message << "\n\n" << kUsage;
+    return kExitBadInput;
+  }
+  std::string name = options->file == "-" ? "<stdin>" : options->file;
+  Run run(*options, name);
+  std::string failure;
+  std::optional<std::string> text = read_input(options->file, failure);
+  if (!text) {
+    run.input_reports.push_back({"input", Diagnostic{failure, std::nullopt, {}}});
+  } else {
+    run.text = std::move(*text);
+    bool lexed = run.lex_piece(name, run.text, run.file);
+    if (lexed && options->args) lexed = run.lex_piece("<args>", *options->args, run.args);
+    if (lexed) {
+      if (options->macro) {
+        run.expand_one();
+      } else {
+        run.expand_file();
+      }
+    }
+  }
+  if (options->json) {
+    run.print_json();
+  } else {
+    run.print_text();
+  }
+  return run.status();
+}
+
+}  // namespace
+}  // namespace vornix::tool
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  try {
+    return vornix::tool::run(args);
+  } catch (const std::exception& e) {
+    std::cerr << "error: internal error: " << e.what() << "\n";
+    return 2;
+  }
+}
