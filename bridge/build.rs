@@ -1,9 +1,10 @@
 //! Compiles the C++ core into a static library linked into the proc-macro crate.
 //!
-//! The sources are those of `core-sources.txt`, the list that the CMake build reads too. Each
-//! file is compiled on its own thread (the core has dozens of files and the compiler is the
-//! whole cost of this build), then the objects are archived by `cc`, which also prints the
-//! link directives for the archive and the C++ standard library.
+//! The sources are those of `core-sources.txt`, the list that the CMake build reads too. The
+//! files are compiled on as many threads as cargo grants jobs (the compiler is the whole cost
+//! of this build), and an object is reused while it is newer than its source and every header
+//! that the compiler reported it to include. The objects are then archived by `cc`, which also
+//! prints the link directives for the archive and the C++ standard library.
 
 use std::env;
 use std::path::{Path, PathBuf};
@@ -40,7 +41,8 @@ fn main() {
         .flag("-std=c++20")
         .opt_level(2)
         .include(&root)
-        .warnings(false);
+        .warnings(false)
+        .debug(false);
     let compiler = build.get_compiler();
 
     let obj_dir = out_dir.join("core");
@@ -102,18 +104,54 @@ fn object_name(n: usize, src: &Path) -> String {
 }
 
 fn compile(compiler: &cc::Tool, src: &Path, object: &Path) -> Result<(), String> {
+    let depfile = object.with_extension("d");
     let mut cmd: Command = compiler.to_command();
+    cmd.arg("-MMD").arg("-MF").arg(&depfile);
     cmd.arg("-c").arg(src).arg("-o").arg(object);
+    // The command is part of the object's identity: a change of flags or compiler rebuilds it.
+    let identity = format!("{cmd:?}");
+    let stamp = object.with_extension("cmd");
+    if up_to_date(object, &depfile, &stamp, &identity) {
+        return Ok(());
+    }
+    // Written first, so that its time is that of the compiler's start: a source saved while
+    // the compiler runs is newer than the stamp and gets compiled again next time.
+    std::fs::write(&stamp, &identity).map_err(|e| format!("cannot write {stamp:?}: {e}"))?;
     let output = cmd
         .output()
         .map_err(|e| format!("cannot run the C++ compiler: {e}"))?;
     if output.status.success() {
         return Ok(());
     }
+    let _ = std::fs::remove_file(&stamp);
     Err(format!(
         "compiling {} failed:\n{}{}",
         src.display(),
         String::from_utf8_lossy(&output.stdout),
         String::from_utf8_lossy(&output.stderr)
     ))
+}
+
+/// Whether `object` was built by the same command, after it started, from files (the source
+/// and each header that the compiler's dependency list names) that are all older than that.
+fn up_to_date(object: &Path, depfile: &Path, stamp: &Path, identity: &str) -> bool {
+    let modified = |path: &Path| std::fs::metadata(path).and_then(|m| m.modified()).ok();
+    let (Some(started), Some(built), Ok(deps), Ok(previous)) = (
+        modified(stamp),
+        modified(object),
+        std::fs::read_to_string(depfile),
+        std::fs::read_to_string(stamp),
+    ) else {
+        return false;
+    };
+    if previous != identity || built < started {
+        return false;
+    }
+    // Make syntax, `object: dep dep \` over several lines; these paths have no spaces.
+    let Some((_, deps)) = deps.split_once(':') else {
+        return false;
+    };
+    deps.split_whitespace()
+        .filter(|dep| *dep != "\\")
+        .all(|dep| modified(Path::new(dep)).is_some_and(|m| m < started))
 }
