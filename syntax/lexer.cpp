@@ -513,8 +513,20 @@ class Lexer {
     return skip_ident_continue(i + char_len(i));
   }
 
+  // The compiler reads a CRLF line break as LF before lexing, so a literal spanning lines holds
+  // LF only (a bare CR never gets here).
   void push_literal(size_t start, size_t end) {
-    out_.push_literal(src_.substr(start, end - start), span(start, end));
+    const std::string_view text = src_.substr(start, end - start);
+    if (text.find('\r') == std::string_view::npos) {
+      out_.push_literal(text, span(start, end));
+    } else {
+      std::string lf;
+      lf.reserve(text.size());
+      for (char c : text) {
+        if (c != '\r') lf.push_back(c);
+      }
+      out_.push_literal(lf, span(start, end));
+    }
     pos_ = end;
   }
 

@@ -7,7 +7,9 @@ Python identifiers are exactly XID_Start (or `_`) followed by XID_Continue, so `
 answers the XID questions. The printable test is the same category rule the Rust standard library
 uses: Cc, Cf, Cs, Co, Cn, Zl, Zp and Zs other than the space are not printable.
 
-Usage: python3 tools/gen_unicode_xid.py > syntax/unicode_xid.cpp
+Usage:
+  python3 tools/gen_unicode_xid.py | clang-format --assume-filename=syntax/unicode_xid.cpp \
+      > syntax/unicode_xid.cpp
 """
 
 import sys

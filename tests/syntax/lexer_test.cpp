@@ -84,7 +84,6 @@ TEST(Lexer, EveryLiteralKindKeepsItsExactText) {
       R"("\u{0}\u{1F600}\u{10FFFF}\u{1_F6_00}")",
       "\"line \\\n    continued\"",
       "\"two\nlines\"",
-      "\"crlf\r\nline\"",
       R"("é€😀")",
       R"("suffix"sfx)",
       // raw strings
@@ -152,6 +151,14 @@ TEST(Lexer, EveryLiteralKindKeepsItsExactText) {
     EXPECT_EQ(r.tokens.text(0), lit);
     EXPECT_EQ(r.tokens.literal_form(0), LiteralForm::Source);
   }
+}
+
+TEST(Lexer, LineBreaksInLiteralsReadAsLineFeeds) {
+  check_cases({
+      {"\"a\r\nb\"", "lit:\"a\nb\""},
+      {"r#\"a\r\n\r\nb\"#", "lit:r#\"a\n\nb\"#"},
+      {"b\"cont\\\r\n  x\"", "lit:b\"cont\\\n  x\""},
+  });
 }
 
 TEST(Lexer, NumbersSplitWhereTheCompilerSplitsThem) {
