@@ -1,10 +1,16 @@
 // Expressions: read exactly far enough to know where one ends and whether it is a lone literal
 // or path. Nothing inside is kept but the token range of the whole.
 //
-// Precedence climbing over Rust's binary operators; prefix operators are read in a loop and
-// every construct that nests (groups, blocks, closures, right operands) goes through
-// `parse_assoc`, which holds the depth guard.
+// Precedence climbing over Rust's binary operators; prefix operators, postfix chains and
+// `else if` chains are loops. Every construct that nests without bound (groups, blocks,
+// closures, right-associative operands) goes through `parse_assoc`, which holds the depth guard.
+//
+// Internally the first error is kept in the `Ctx` and functions return plain values: one level
+// of nesting costs several frames, and a thread of ordinary size must still take thousands of
+// levels, so frames carry no result objects and errors are built out of line.
 
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -67,18 +73,6 @@ std::optional<BinOp> peek_binop(const Cursor& c) {
   return std::nullopt;
 }
 
-// What the caller of a sub-expression needs to know about it.
-struct Shape {
-  ExprKind kind = ExprKind::Other;
-  TokenIndex lit = kNoToken;
-  PathId path = kNoNode;
-  bool block_like = false;  // a block, `if`, `match`, loop, or brace macro: ends a statement
-};
-
-Shape other(bool block_like = false) {
-  return Shape{ExprKind::Other, kNoToken, kNoNode, block_like};
-}
-
 // Words that can start an expression although they are keywords.
 constexpr std::string_view kExprKeywords[] = {
     "async", "break", "const",  "continue", "crate",  "false", "for",  "if",
@@ -138,132 +132,219 @@ bool can_begin_expr(const Cursor& c, ExprRestriction r) {
   return false;
 }
 
-Result<Shape> parse_assoc(Parser& p, ExprRestriction r, Prec min);
-Result<Shape> parse_operand(Parser& p, ExprRestriction r, Prec min);
-Result<Shape> parse_assoc_rest(Parser& p, ExprRestriction r, Prec min, Shape lhs);
-Result<Shape> parse_unary(Parser& p, ExprRestriction r);
-Result<Shape> parse_postfix_rest(Parser& p, Shape e);
-Result<Shape> parse_primary(Parser& p, ExprRestriction r);
-Result<Shape> parse_block_shape(Parser& p);
-Result<Shape> parse_stmt_like_expr(Parser& p);
+// What the caller of a sub-expression needs to know about it.
+struct Shape {
+  ExprKind kind = ExprKind::Other;
+  bool ok = true;
+  bool block_like = false;  // a block, `if`, `match`, loop, or brace macro: ends a statement
+  TokenIndex lit = kNoToken;
+  PathId path = kNoNode;
+};
+
+Shape other(bool block_like = false) {
+  Shape s;
+  s.block_like = block_like;
+  return s;
+}
+
+// One parse in progress, with the first error once there is one.
+struct Ctx {
+  Parser& p;
+  Cursor& c;
+  std::optional<MacroError> error;
+};
+
+// The value of a failed step: false, or a failed Shape.
+struct Failed {
+  operator bool() const { return false; }  // NOLINT: converts by design
+  operator Shape() const {                 // NOLINT
+    Shape s;
+    s.ok = false;
+    return s;
+  }
+};
+
+[[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
+  if (!x.error) x.error = std::move(e);
+  return {};
+}
+[[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
+  return fail(x, x.c.error(message));
+}
+[[gnu::noinline]] Failed fail_expected(Ctx& x, std::initializer_list<std::string_view> puncts) {
+  Lookahead look(x.c);
+  for (std::string_view s : puncts) look.peek_puncts(s);
+  return fail(x, look.error());
+}
+
+// Calls into the other grammar areas, out of line so that their result objects stay out of
+// the frames of the recursion.
+[[gnu::noinline]] PathId sub_path(Ctx& x) {
+  auto r = parse_path(x.p, PathStyle::Expr);
+  if (!r.ok()) return fail(x, std::move(r).error()), kNoNode;
+  return *r;
+}
+[[gnu::noinline]] bool sub_type(Ctx& x, bool bounds) {
+  auto r = bounds ? parse_type(x.p) : parse_type_no_bounds(x.p);
+  return r.ok() || fail(x, std::move(r).error());
+}
+[[gnu::noinline]] bool sub_generic_args(Ctx& x) {
+  auto r = parse_generic_args(x.p);
+  return r.ok() || fail(x, std::move(r).error());
+}
+[[gnu::noinline]] bool sub_generic_params(Ctx& x) {
+  auto r = parse_generic_params(x.p);
+  return r.ok() || fail(x, std::move(r).error());
+}
+[[gnu::noinline]] bool sub_pat(Ctx& x, bool top_alt) {
+  auto r = top_alt ? parse_pat(x.p) : parse_pat_no_top_alt(x.p);
+  return r.ok() || fail(x, std::move(r).error());
+}
+[[gnu::noinline]] bool sub_outer_attrs(Ctx& x) {
+  std::vector<Attribute> attrs;
+  Status s = parse_outer_attributes(x.p, attrs);
+  return s.ok() || fail(x, std::move(s).error());
+}
+[[gnu::noinline]] bool sub_inner_attrs(Ctx& x) {
+  std::vector<Attribute> attrs;
+  Status s = parse_inner_attributes(x.p, attrs);
+  return s.ok() || fail(x, std::move(s).error());
+}
+[[gnu::noinline]] bool expect_end(Ctx& x) {
+  Status s = x.c.expect_end();
+  return s.ok() || fail(x, std::move(s).error());
+}
+
+// Runs `parse` on the content of the delimited group at the cursor, requires the content to
+// be used up, and moves past the group.
+template <class F>
+bool in_group(Ctx& x, F&& parse) {
+  Cursor outer = x.c;
+  x.c = outer.enter(outer.peek());
+  bool ok = parse() && expect_end(x);
+  x.c = outer;
+  x.c.bump();
+  return ok;
+}
+
+bool peek_brace_at(const Cursor& c, uint32_t n) {
+  TokenIndex t = c.peek_nth(n);
+  return t < c.scope_end() && c.stream().is_group(t) && c.stream().delimiter(t) == Delimiter::Brace;
+}
+
+bool expect_brace(Ctx& x) {
+  if (x.c.peek_group(Delimiter::Brace)) return true;
+  return fail_here(x, "expected curly braces");
+}
+
+Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min);
+Shape parse_operand(Ctx& x, ExprRestriction r, Prec min);
+Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs);
+Shape parse_unary(Ctx& x, ExprRestriction r);
+Shape parse_postfix_rest(Ctx& x, Shape e);
+Shape parse_primary(Ctx& x, ExprRestriction r);
+Shape parse_block_shape(Ctx& x);
+Shape parse_stmt_like_expr(Ctx& x);
 
 // Expression at the weakest precedence, unrestricted: what delimiters hold.
-Result<Shape> parse_inner_expr(Parser& p) {
-  return parse_assoc(p, ExprRestriction::None, Prec::Assign);
+Shape parse_inner_expr(Ctx& x) {
+  return parse_assoc(x, ExprRestriction::None, Prec::Assign);
 }
 
 // (Expression (`,` Expression)* `,`?)?   -- the content of a group
-Status parse_expr_list(Parser& p) {
-  while (!p.cursor.eof()) {
-    auto e = parse_inner_expr(p);
-    if (!e.ok()) return std::move(e).error();
-    if (p.cursor.eof()) break;
-    if (p.cursor.eat_punct(',') == kNoToken) return p.cursor.error("expected `,`");
+bool parse_expr_list(Ctx& x) {
+  while (!x.c.eof()) {
+    if (!parse_inner_expr(x).ok) return false;
+    if (x.c.eof()) break;
+    if (x.c.eat_punct(',') == kNoToken) return fail_here(x, "expected `,`");
   }
-  return ok_status();
+  return true;
 }
 
 // `(` ExpressionList `)`, or the same in brackets
-Status parse_delimited_expr_list(Parser& p) {
-  return p.in_group(p.cursor.peek(), [&] { return parse_expr_list(p); });
+bool parse_delimited_expr_list(Ctx& x) {
+  return in_group(x, [&] { return parse_expr_list(x); });
 }
 
-Status expect_brace(Parser& p) {
-  Lookahead look(p.cursor);
-  if (look.peek_group(Delimiter::Brace)) return ok_status();
-  return look.error();
-}
-
-// The operand of a left-associative operator: binds tighter than the operator, so this
-// recursion is as deep as there are precedence levels, and takes no depth of its own.
-Result<Shape> parse_operand(Parser& p, ExprRestriction r, Prec min) {
-  auto lhs = parse_unary(p, r);
-  if (!lhs.ok()) return lhs;
-  return parse_assoc_rest(p, r, min, *lhs);
-}
-
-// Expression, weakest binding `min`: PrefixRange | UnaryExpression (BinaryOperator ...)*
-Result<Shape> parse_assoc(Parser& p, ExprRestriction r, Prec min) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
-  if (min <= Prec::Range && (p.cursor.peek_puncts("..=") || p.cursor.peek_puncts(".."))) {
-    // RangeToExpr: `..` Expr?  |  `..=` Expr
-    bool inclusive = p.cursor.peek_puncts("..=");
-    if (p.cursor.peek_puncts("...")) return p.cursor.error("expected expression");
-    p.cursor.bump_n(inclusive ? 3 : 2);
-    if (inclusive || can_begin_expr(p.cursor, r)) {
-      auto hi = parse_operand(p, r, Prec::Or);
-      if (!hi.ok()) return hi;
+// Expression, weakest binding `min`: RangeTo | UnaryExpression (BinaryOperator ...)*
+Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min) {
+  Parser::DepthGuard guard(x.p);
+  if (!guard.ok()) return fail(x, x.p.too_deep());
+  if (min <= Prec::Range && x.c.peek_puncts("..")) {
+    // RangeToExpr: `..` Expression? | `..=` Expression
+    if (x.c.peek_puncts("...")) return fail_here(x, "expected expression");
+    bool inclusive = x.c.peek_puncts("..=");
+    x.c.bump_n(inclusive ? 3 : 2);
+    if ((inclusive || can_begin_expr(x.c, r)) && !parse_operand(x, r, Prec::Or).ok) {
+      return Failed{};
     }
-    return parse_assoc_rest(p, r, Prec::Assign > min ? Prec::Assign : min, other());
+    return parse_assoc_rest(x, r, Prec::Assign > min ? Prec::Assign : min, other());
   }
-  auto lhs = parse_unary(p, r);
-  if (!lhs.ok()) return lhs;
-  return parse_assoc_rest(p, r, min, *lhs);
+  return parse_operand(x, r, min);
+}
+
+// An operand and the operators after it that bind at least `min`. Called directly for the
+// right operand of a left-associative operator: that recursion is bounded by the number of
+// precedence levels and needs no depth of its own.
+Shape parse_operand(Ctx& x, ExprRestriction r, Prec min) {
+  Shape lhs = parse_unary(x, r);
+  if (!lhs.ok) return lhs;
+  return parse_assoc_rest(x, r, min, lhs);
 }
 
 // (BinaryOperator Operand | `as` TypeNoBounds)*, each operator binding at least `min`
-Result<Shape> parse_assoc_rest(Parser& p, ExprRestriction r, Prec min, Shape lhs) {
+Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs) {
   for (;;) {
-    std::optional<BinOp> op = peek_binop(p.cursor);
+    std::optional<BinOp> op = peek_binop(x.c);
     if (!op || op->prec < min) return lhs;
     lhs = other();
     if (op->prec == Prec::Cast) {
-      p.cursor.bump();
-      auto type = parse_type_no_bounds(p);
-      if (!type.ok()) return std::move(type).error();
+      x.c.bump();
+      if (!sub_type(x, false)) return Failed{};
       continue;
     }
-    p.cursor.bump_n(op->len);
+    x.c.bump_n(op->len);
+    Shape rhs;
     switch (op->prec) {
-      case Prec::Assign: {
-        auto rhs = parse_assoc(p, r, Prec::Assign);
-        if (!rhs.ok()) return rhs;
+      case Prec::Assign:
+        rhs = parse_assoc(x, r, Prec::Assign);
         break;
-      }
-      case Prec::Range: {
-        bool inclusive = op->len == 3;
-        if (inclusive || can_begin_expr(p.cursor, r)) {
-          auto rhs = parse_operand(p, r, Prec::Or);
-          if (!rhs.ok()) return rhs;
-        }
-        // Ranges do not chain: a second `..` is left for the caller to reject.
-        std::optional<BinOp> after = peek_binop(p.cursor);
-        if (after && after->prec == Prec::Range) return lhs;
-        break;
-      }
-      case Prec::Compare: {
-        auto rhs = parse_operand(p, r, next(Prec::Compare));
-        if (!rhs.ok()) return rhs;
-        std::optional<BinOp> after = peek_binop(p.cursor);
-        if (after && after->prec == Prec::Compare) {
-          return p.cursor.error("comparison operators cannot be chained");
+      case Prec::Range:
+        if (op->len == 3 || can_begin_expr(x.c, r)) rhs = parse_operand(x, r, Prec::Or);
+        if (rhs.ok) {
+          // Ranges do not chain: a second `..` is left for the caller to reject.
+          std::optional<BinOp> after = peek_binop(x.c);
+          if (after && after->prec == Prec::Range) return lhs;
         }
         break;
-      }
-      default: {
-        auto rhs = parse_operand(p, r, next(op->prec));
-        if (!rhs.ok()) return rhs;
+      case Prec::Compare:
+        rhs = parse_operand(x, r, next(Prec::Compare));
+        if (rhs.ok) {
+          std::optional<BinOp> after = peek_binop(x.c);
+          if (after && after->prec == Prec::Compare) {
+            return fail_here(x, "comparison operators cannot be chained");
+          }
+        }
         break;
-      }
+      default:
+        rhs = parse_operand(x, r, next(op->prec));
+        break;
     }
+    if (!rhs.ok) return rhs;
   }
 }
 
 // UnaryExpression: OuterAttribute* (`-` | `!` | `*` | `&` `mut`? | `&` `raw` (`const`|`mut`))*
 //                  PostfixExpression
-Result<Shape> parse_unary(Parser& p, ExprRestriction r) {
+Shape parse_unary(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
   bool prefixed = false;
-  Cursor& c = p.cursor;
-  for (;;) {
-    if (peek_outer_attribute(c)) {
-      std::vector<Attribute> attrs;
-      Status s = parse_outer_attributes(p, attrs);
-      if (!s.ok()) return std::move(s).error();
-      prefixed = true;
+  for (;; prefixed = true) {
+    if (c.peek_punct('#')) {
+      if (!peek_outer_attribute(c)) break;
+      if (!sub_outer_attrs(x)) return Failed{};
     } else if (c.peek_punct('-') || c.peek_punct('!') || c.peek_punct('*')) {
       c.bump();
-      prefixed = true;
     } else if (c.peek_punct('&')) {
       c.bump();
       if (c.peek_ident("raw") && (c.peek_nth_ident(1, "const") || c.peek_nth_ident(1, "mut"))) {
@@ -271,15 +352,14 @@ Result<Shape> parse_unary(Parser& p, ExprRestriction r) {
       } else {
         c.eat_ident("mut");
       }
-      prefixed = true;
     } else {
       break;
     }
   }
-  auto e = parse_primary(p, r);
-  if (!e.ok()) return e;
-  auto post = parse_postfix_rest(p, *e);
-  if (!post.ok() || !prefixed) return post;
+  Shape e = parse_primary(x, r);
+  if (!e.ok) return e;
+  e = parse_postfix_rest(x, e);
+  if (!e.ok || !prefixed) return e;
   return other();
 }
 
@@ -300,408 +380,361 @@ bool is_tuple_index(std::string_view text) {
   return !text.empty() && (!dot || digit_after_dot);
 }
 
-// PostfixExpression: Primary (`?` | `.` `await` | `.` TupleIndex | `.` IDENT (`::` GenericArgs)?
-//                    CallArgs? | CallArgs | `[` Expression `]`)*
-Result<Shape> parse_postfix_rest(Parser& p, Shape e) {
-  Cursor& c = p.cursor;
-  for (;;) {
+// `.` (`await` | TupleIndex | IDENT (`::` GenericArgs)? CallArgs?)   -- after the dot
+bool parse_dot_member(Ctx& x) {
+  Cursor& c = x.c;
+  const TokenStream& ts = c.stream();
+  if (c.peek_literal() && is_tuple_index(ts.text(c.peek()))) {
+    c.bump();
+    return true;
+  }
+  if (c.peek_ident("await")) {
+    c.bump();
+    return true;
+  }
+  if (!c.peek_ident() || is_keyword(ts.text(c.peek()))) {
+    return fail_here(x, "expected identifier, `await` or a tuple index");
+  }
+  c.bump();
+  if (c.peek_puncts("::")) {
+    c.bump_n(2);
+    if (!sub_generic_args(x)) return false;
+    if (!c.peek_group(Delimiter::Parenthesis)) return fail_here(x, "expected parentheses");
+  }
+  return !c.peek_group(Delimiter::Parenthesis) || parse_delimited_expr_list(x);
+}
+
+// PostfixExpression: Primary (`?` | `.` Member | CallArgs | `[` Expression `]`)*
+Shape parse_postfix_rest(Ctx& x, Shape e) {
+  Cursor& c = x.c;
+  for (;; e = other()) {
     if (c.peek_punct('?')) {
       c.bump();
     } else if (c.peek_punct('.') && !c.peek_puncts("..")) {
       c.bump();
-      const TokenStream& ts = c.stream();
-      if (c.peek_literal() && is_tuple_index(ts.text(c.peek()))) {
-        c.bump();
-      } else if (c.peek_ident() && (!is_keyword(ts.text(c.peek())) || c.peek_ident("await"))) {
-        bool await = c.peek_ident("await");
-        c.bump();
-        if (!await && c.peek_puncts("::")) {
-          c.bump_n(2);
-          auto args = parse_generic_args(p);
-          if (!args.ok()) return std::move(args).error();
-          if (!c.peek_group(Delimiter::Parenthesis)) return c.error("expected parentheses");
-        }
-        if (!await && c.peek_group(Delimiter::Parenthesis)) {
-          Status s = parse_delimited_expr_list(p);
-          if (!s.ok()) return std::move(s).error();
-        }
-      } else {
-        return c.error("expected identifier, `await` or a tuple index");
-      }
+      if (!parse_dot_member(x)) return Failed{};
     } else if (c.peek_group(Delimiter::Parenthesis)) {
-      Status s = parse_delimited_expr_list(p);
-      if (!s.ok()) return std::move(s).error();
+      if (!parse_delimited_expr_list(x)) return Failed{};
     } else if (c.peek_group(Delimiter::Bracket)) {
-      auto index = p.in_group(c.peek(), [&] { return parse_inner_expr(p); });
-      if (!index.ok()) return index;
+      if (!in_group(x, [&] { return parse_inner_expr(x).ok; })) return Failed{};
     } else {
       return e;
     }
-    e = other();
   }
 }
 
 // StructExprFields: (OuterAttribute* (IDENT | TUPLE_INDEX) (`:` Expression)? `,`)*
 //                   (`..` Expression?)?
-Status parse_struct_fields(Parser& p) {
-  Cursor& c = p.cursor;
+bool parse_struct_fields(Ctx& x) {
+  Cursor& c = x.c;
   while (!c.eof()) {
-    std::vector<Attribute> attrs;
-    Status s = parse_outer_attributes(p, attrs);
-    if (!s.ok()) return s;
+    if (!sub_outer_attrs(x)) return false;
     if (c.peek_puncts("..")) {
       c.bump_n(2);
-      if (!c.eof()) {
-        auto base = parse_inner_expr(p);
-        if (!base.ok()) return std::move(base).error();
-      }
-      return ok_status();
+      return c.eof() || parse_inner_expr(x).ok;
     }
     bool named = c.peek_ident();
     if (!named &&
         !(c.peek_literal() && classify_literal(c.stream().text(c.peek())) == LitKind::Int)) {
-      return c.error("expected identifier");
+      return fail_here(x, "expected identifier");
     }
     c.bump();
     if (c.eat_punct(':') != kNoToken) {
-      auto value = parse_inner_expr(p);
-      if (!value.ok()) return std::move(value).error();
+      if (!parse_inner_expr(x).ok) return false;
     } else if (!named) {
-      return c.error("expected `:`");
+      return fail_here(x, "expected `:`");
     }
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) return c.error("expected `,`");
+    if (c.eat_punct(',') == kNoToken) return fail_here(x, "expected `,`");
   }
-  return ok_status();
+  return true;
 }
 
-// ClosureExpression: `static`? `async`? `move`? (`||` | `|` ClosureParams? `|`)
+// ClosureParameters: ClosureParam (`,` ClosureParam)* `,`? `|`   -- after the opening `|`
+// ClosureParam: OuterAttribute* PatternNoTopAlt (`:` Type)?
+[[gnu::noinline]] bool parse_closure_params(Ctx& x) {
+  Cursor& c = x.c;
+  while (c.eat_punct('|') == kNoToken) {
+    if (!sub_outer_attrs(x) || !sub_pat(x, false)) return false;
+    if (c.eat_punct(':') != kNoToken && !sub_type(x, true)) return false;
+    if (c.eat_punct(',') == kNoToken && !c.peek_punct('|')) return fail_expected(x, {",", "|"});
+  }
+  return true;
+}
+
+// ClosureExpression: `static`? `async`? `move`? (`||` | `|` ClosureParameters)
 //                    (Expression | `->` Type BlockExpression)
-Result<Shape> parse_closure(Parser& p, ExprRestriction r) {
-  Cursor& c = p.cursor;
+Shape parse_closure(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
   c.eat_ident("static");
   c.eat_ident("async");
   c.eat_ident("move");
   if (c.eat_puncts("||") == kNoToken) {
-    if (c.eat_punct('|') == kNoToken) {
-      Lookahead look(c);
-      look.peek_punct('|');
-      look.peek_puncts("||");
-      return look.error();
-    }
-    // ClosureParam: OuterAttribute* PatternNoTopAlt (`:` Type)?
-    while (c.eat_punct('|') == kNoToken) {
-      std::vector<Attribute> attrs;
-      Status s = parse_outer_attributes(p, attrs);
-      if (!s.ok()) return std::move(s).error();
-      auto pat = parse_pat_no_top_alt(p);
-      if (!pat.ok()) return std::move(pat).error();
-      if (c.eat_punct(':') != kNoToken) {
-        auto type = parse_type(p);
-        if (!type.ok()) return std::move(type).error();
-      }
-      if (c.eat_punct(',') == kNoToken && !c.peek_punct('|')) {
-        Lookahead look(c);
-        look.peek_punct(',');
-        look.peek_punct('|');
-        return look.error();
-      }
-    }
+    if (c.eat_punct('|') == kNoToken) return fail_expected(x, {"|", "||"});
+    if (!parse_closure_params(x)) return Failed{};
   }
   if (c.eat_puncts("->") != kNoToken) {
-    auto type = parse_type(p);
-    if (!type.ok()) return std::move(type).error();
-    Status brace = expect_brace(p);
-    if (!brace.ok()) return std::move(brace).error();
-    return parse_block_shape(p);
+    if (!sub_type(x, true) || !expect_brace(x)) return Failed{};
+    return parse_block_shape(x);
   }
-  auto body = parse_assoc(p, r, Prec::Assign);
-  if (!body.ok()) return body;
+  Shape body = parse_assoc(x, r, Prec::Assign);
+  if (!body.ok) return body;
   return other();
 }
 
 // Condition: Expression without struct literals (`let` Pattern `=` Scrutinee included)
-Status parse_condition(Parser& p) {
-  auto cond = parse_assoc(p, ExprRestriction::NoStruct, Prec::Assign);
-  if (!cond.ok()) return std::move(cond).error();
-  return ok_status();
+// followed by the block it guards.
+bool parse_condition_and_block(Ctx& x) {
+  return parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok && expect_brace(x) &&
+         parse_block_shape(x).ok;
 }
 
 // IfExpression: `if` Condition BlockExpression (`else` (BlockExpression | IfExpression))?
 // An `else if` chain is read in a loop, however long.
-Result<Shape> parse_if(Parser& p) {
-  Cursor& c = p.cursor;
-  for (;;) {
+[[gnu::noinline]] Shape parse_if(Ctx& x) {
+  Cursor& c = x.c;
+  do {
     c.bump();  // `if`
-    Status cond = parse_condition(p);
-    if (!cond.ok()) return std::move(cond).error();
-    Status brace = expect_brace(p);
-    if (!brace.ok()) return std::move(brace).error();
-    auto then = parse_block_shape(p);
-    if (!then.ok()) return then;
+    if (!parse_condition_and_block(x)) return Failed{};
     if (c.eat_ident("else") == kNoToken) return other(true);
-    if (c.peek_ident("if")) continue;
+  } while (c.peek_ident("if"));
+  if (!c.peek_group(Delimiter::Brace)) {
     Lookahead look(c);
-    if (!look.peek_group(Delimiter::Brace) && !look.peek_ident("if")) return look.error();
-    auto otherwise = parse_block_shape(p);
-    if (!otherwise.ok()) return otherwise;
-    return other(true);
+    look.peek_group(Delimiter::Brace);
+    look.peek_ident("if");
+    return fail(x, look.error());
   }
+  if (!parse_block_shape(x).ok) return Failed{};
+  return other(true);
 }
 
 // MatchArm: OuterAttribute* Pattern (`if` Expression)? `=>` Expression `,`?
 //           (the comma is required after a body that is not block-like, unless last)
-Status parse_match_arms(Parser& p) {
-  Cursor& c = p.cursor;
-  std::vector<Attribute> attrs;
-  Status inner = parse_inner_attributes(p, attrs);
-  if (!inner.ok()) return inner;
+bool parse_match_arms(Ctx& x) {
+  Cursor& c = x.c;
+  if (!sub_inner_attrs(x)) return false;
   while (!c.eof()) {
-    attrs.clear();
-    Status outer = parse_outer_attributes(p, attrs);
-    if (!outer.ok()) return outer;
-    auto pat = parse_pat(p);
-    if (!pat.ok()) return std::move(pat).error();
-    if (c.eat_ident("if") != kNoToken) {
-      auto guard = parse_inner_expr(p);
-      if (!guard.ok()) return std::move(guard).error();
-    }
+    if (!sub_outer_attrs(x) || !sub_pat(x, true)) return false;
+    if (c.eat_ident("if") != kNoToken && !parse_inner_expr(x).ok) return false;
     if (c.eat_puncts("=>") == kNoToken) {
       Lookahead look(c);
       look.peek_puncts("=>");
       look.peek_ident("if");
       look.peek_punct('|');
-      return look.error();
+      return fail(x, look.error());
     }
-    auto body = parse_stmt_like_expr(p);
-    if (!body.ok()) return std::move(body).error();
-    if (c.eat_punct(',') == kNoToken && !body->block_like && !c.eof()) {
-      Lookahead look(c);
-      look.peek_punct(',');
-      look.peek_punct('}');
-      return look.error();
+    Shape body = parse_stmt_like_expr(x);
+    if (!body.ok) return false;
+    if (c.eat_punct(',') == kNoToken && !body.block_like && !c.eof()) {
+      return fail_expected(x, {",", "}"});
     }
   }
-  return ok_status();
+  return true;
 }
 
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArm* `}`
-Result<Shape> parse_match(Parser& p) {
-  p.cursor.bump();  // `match`
-  auto scrutinee = parse_assoc(p, ExprRestriction::NoStruct, Prec::Assign);
-  if (!scrutinee.ok()) return scrutinee;
-  Status brace = expect_brace(p);
-  if (!brace.ok()) return std::move(brace).error();
-  Status arms = p.in_group(p.cursor.peek(), [&] { return parse_match_arms(p); });
-  if (!arms.ok()) return std::move(arms).error();
+[[gnu::noinline]] Shape parse_match(Ctx& x) {
+  x.c.bump();  // `match`
+  if (!parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok || !expect_brace(x) ||
+      !in_group(x, [&] { return parse_match_arms(x); })) {
+    return Failed{};
+  }
   return other(true);
 }
 
 // LoopExpression: LoopLabel? (`loop` Block | `while` Condition Block
 //                 | `for` Pattern `in` Expression Block | Block)
-Result<Shape> parse_loop(Parser& p) {
-  Cursor& c = p.cursor;
+[[gnu::noinline]] Shape parse_loop(Ctx& x) {
+  Cursor& c = x.c;
   if (peek_labeled_expr(c)) c.bump_n(3);
   if (c.eat_ident("while") != kNoToken) {
-    Status cond = parse_condition(p);
-    if (!cond.ok()) return std::move(cond).error();
-  } else if (c.eat_ident("for") != kNoToken) {
-    auto pat = parse_pat(p);
-    if (!pat.ok()) return std::move(pat).error();
-    if (c.eat_ident("in") == kNoToken) return c.error("expected `in`");
-    auto iter = parse_assoc(p, ExprRestriction::NoStruct, Prec::Assign);
-    if (!iter.ok()) return iter;
-  } else if (c.eat_ident("loop") == kNoToken && !c.peek_group(Delimiter::Brace)) {
+    if (!parse_condition_and_block(x)) return Failed{};
+    return other(true);
+  }
+  if (c.eat_ident("for") != kNoToken) {
+    if (!sub_pat(x, true)) return Failed{};
+    if (c.eat_ident("in") == kNoToken) return fail_here(x, "expected `in`");
+    if (!parse_condition_and_block(x)) return Failed{};
+    return other(true);
+  }
+  if (c.eat_ident("loop") == kNoToken && !c.peek_group(Delimiter::Brace)) {
     Lookahead look(c);
     look.peek_ident("loop");
     look.peek_ident("while");
     look.peek_ident("for");
     look.peek_group(Delimiter::Brace);
-    return look.error();
+    return fail(x, look.error());
   }
-  Status brace = expect_brace(p);
-  if (!brace.ok()) return std::move(brace).error();
-  auto body = parse_block_shape(p);
-  if (!body.ok()) return body;
+  if (!expect_brace(x) || !parse_block_shape(x).ok) return Failed{};
   return other(true);
 }
 
 // `let` Pattern `=` Scrutinee   -- the scrutinee stops before `&&` and `||`
-Result<Shape> parse_let(Parser& p, ExprRestriction r) {
-  Cursor& c = p.cursor;
+[[gnu::noinline]] Shape parse_let(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
   c.bump();  // `let`
-  auto pat = parse_pat(p);
-  if (!pat.ok()) return std::move(pat).error();
+  if (!sub_pat(x, true)) return Failed{};
   if (!c.peek_punct('=') || c.peek_puncts("==") || c.peek_puncts("=>")) {
-    return c.error("expected `=`");
+    return fail_here(x, "expected `=`");
   }
   c.bump();
-  auto scrutinee = parse_assoc(p, r, Prec::Compare);
-  if (!scrutinee.ok()) return scrutinee;
+  if (!parse_assoc(x, r, Prec::Compare).ok) return Failed{};
   return other();
 }
 
 // `break` LIFETIME? Expression? | `continue` LIFETIME? | `return` Expression?
 // | `yield` Expression?
-Result<Shape> parse_jump(Parser& p, ExprRestriction r) {
-  Cursor& c = p.cursor;
+Shape parse_jump(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
   bool is_continue = c.peek_ident("continue");
   bool takes_label = is_continue || c.peek_ident("break");
   c.bump();
   if (takes_label && peek_label(c) && !peek_labeled_expr(c)) c.bump_n(2);
-  if (!is_continue && can_begin_expr(c, r)) {
-    auto value = parse_assoc(p, r, Prec::Assign);
-    if (!value.ok()) return value;
+  if (!is_continue && can_begin_expr(c, r) && !parse_assoc(x, r, Prec::Assign).ok) {
+    return Failed{};
   }
   return other();
-}
-
-// MacroInvocation tail: `!` DelimitedGroup
-Status parse_macro_tail(Parser& p) {
-  Cursor& c = p.cursor;
-  c.bump();  // `!`
-  Lookahead look(c);
-  if (look.peek_group(Delimiter::Parenthesis) || look.peek_group(Delimiter::Bracket) ||
-      look.peek_group(Delimiter::Brace)) {
-    c.bump();
-    return ok_status();
-  }
-  return look.error();
 }
 
 bool peek_macro_bang(const Cursor& c) {
   return c.peek_punct('!') && !c.peek_puncts("!=");
 }
 
+// MacroInvocation tail: `!` DelimitedGroup
+bool parse_macro_tail(Ctx& x) {
+  Cursor& c = x.c;
+  c.bump();  // `!`
+  Lookahead look(c);
+  if (look.peek_group(Delimiter::Parenthesis) || look.peek_group(Delimiter::Bracket) ||
+      look.peek_group(Delimiter::Brace)) {
+    c.bump();
+    return true;
+  }
+  return fail(x, look.error());
+}
+
 // PathExpression | MacroInvocation | StructExpression
-Result<Shape> parse_path_start(Parser& p, ExprRestriction r) {
-  Cursor& c = p.cursor;
-  auto path = parse_path(p, PathStyle::Expr);
-  if (!path.ok()) return std::move(path).error();
+[[gnu::noinline]] Shape parse_path_start(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
+  PathId path = sub_path(x);
+  if (path == kNoNode) return Failed{};
   if (peek_macro_bang(c)) {
-    bool brace = c.peek_nth(1) < c.scope_end() && c.stream().is_group(c.peek_nth(1)) &&
-                 c.stream().delimiter(c.peek_nth(1)) == Delimiter::Brace;
-    Status s = parse_macro_tail(p);
-    if (!s.ok()) return std::move(s).error();
+    bool brace = peek_brace_at(c, 1);
+    if (!parse_macro_tail(x)) return Failed{};
     return other(brace);
   }
   if (c.peek_group(Delimiter::Brace) && r != ExprRestriction::NoStruct) {
-    Status s = p.in_group(c.peek(), [&] { return parse_struct_fields(p); });
-    if (!s.ok()) return std::move(s).error();
+    if (!in_group(x, [&] { return parse_struct_fields(x); })) return Failed{};
     return other();
   }
-  return Shape{ExprKind::Path, kNoToken, *path, false};
+  Shape s;
+  s.kind = ExprKind::Path;
+  s.path = path;
+  return s;
 }
 
 // ArrayExpression: `[` (Expression (`,` Expression)* `,`? | Expression `;` Expression)? `]`
-Status parse_array_contents(Parser& p) {
-  if (p.cursor.eof()) return ok_status();
-  auto first = parse_inner_expr(p);
-  if (!first.ok()) return std::move(first).error();
-  if (p.cursor.eat_punct(';') != kNoToken) {
-    auto len = parse_inner_expr(p);
-    if (!len.ok()) return std::move(len).error();
-    return ok_status();
-  }
-  if (p.cursor.eof()) return ok_status();
-  if (p.cursor.eat_punct(',') == kNoToken) {
-    Lookahead look(p.cursor);
-    look.peek_punct(',');
-    look.peek_punct(';');
-    return look.error();
-  }
-  return parse_expr_list(p);
+bool parse_array_contents(Ctx& x) {
+  Cursor& c = x.c;
+  if (c.eof()) return true;
+  if (!parse_inner_expr(x).ok) return false;
+  if (c.eat_punct(';') != kNoToken) return parse_inner_expr(x).ok;
+  if (c.eof()) return true;
+  if (c.eat_punct(',') == kNoToken) return fail_expected(x, {",", ";"});
+  return parse_expr_list(x);
 }
 
-Result<Shape> parse_primary(Parser& p, ExprRestriction r) {
-  Cursor& c = p.cursor;
-  if (c.eof()) return c.error("expected expression");
+// `async` `move`? BlockExpression, or an async closure
+[[gnu::noinline]] Shape parse_async(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
+  bool move = c.peek_nth_ident(1, "move");
+  uint32_t after = move ? 2 : 1;
+  if (peek_brace_at(c, after)) {
+    c.bump_n(after);
+    return parse_block_shape(x);
+  }
+  if (c.peek_nth_punct(after, '|')) return parse_closure(x, r);
+  c.bump_n(after);
+  Lookahead look(c);
+  look.peek_group(Delimiter::Brace);
+  look.peek_punct('|');
+  if (!move) look.peek_ident("move");
+  return fail(x, look.error());
+}
+
+// Primary expressions introduced by a word.
+[[gnu::noinline]] Shape parse_word(Ctx& x, ExprRestriction r, std::string_view w) {
+  Cursor& c = x.c;
+  if (w == "if") return parse_if(x);
+  if (w == "match") return parse_match(x);
+  if (w == "loop" || w == "while") return parse_loop(x);
+  if (w == "for") {
+    if (!c.peek_nth_punct(1, '<')) return parse_loop(x);
+    // ClosureBinder: `for` GenericParams, then the closure
+    c.bump();
+    if (!sub_generic_params(x)) return Failed{};
+    return parse_closure(x, r);
+  }
+  if (w == "let") return parse_let(x, r);
+  if (w == "break" || w == "continue" || w == "return" || w == "yield") return parse_jump(x, r);
+  if (w == "move" || w == "static") return parse_closure(x, r);
+  if (w == "async") return parse_async(x, r);
+  if (w == "unsafe" || w == "const") {
+    c.bump();
+    if (!expect_brace(x)) return Failed{};
+    return parse_block_shape(x);
+  }
+  if (w == "_") {
+    c.bump();
+    return other();
+  }
+  if (is_keyword(w) && !is_path_keyword(w)) return fail_here(x, "expected expression");
+  return parse_path_start(x, r);
+}
+
+Shape parse_primary(Ctx& x, ExprRestriction r) {
+  Cursor& c = x.c;
+  if (c.eof()) return fail_here(x, "expected expression");
   const TokenStream& ts = c.stream();
   TokenIndex i = c.peek();
+  Shape s;
   switch (ts.kind(i)) {
     case TokenKind::Literal:
       c.bump();
-      return Shape{ExprKind::Lit, i, kNoNode, false};
+      s.kind = ExprKind::Lit;
+      s.lit = i;
+      return s;
+    case TokenKind::Ident: {
+      std::string_view w = ts.text(i);
+      if (w == "true" || w == "false") {
+        c.bump();
+        s.kind = ExprKind::Lit;
+        s.lit = i;
+        return s;
+      }
+      return parse_word(x, r, w);
+    }
     case TokenKind::Group:
       switch (ts.delimiter(i)) {
-        case Delimiter::Parenthesis: {
-          // TupleExpression | GroupedExpression
-          Status s = parse_delimited_expr_list(p);
-          if (!s.ok()) return std::move(s).error();
+        case Delimiter::Parenthesis:  // TupleExpression | GroupedExpression
+          if (!parse_delimited_expr_list(x)) return Failed{};
           return other();
-        }
-        case Delimiter::Bracket: {
-          Status s = p.in_group(i, [&] { return parse_array_contents(p); });
-          if (!s.ok()) return std::move(s).error();
+        case Delimiter::Bracket:
+          if (!in_group(x, [&] { return parse_array_contents(x); })) return Failed{};
           return other();
-        }
         case Delimiter::Brace:
-          return parse_block_shape(p);
+          return parse_block_shape(x);
         case Delimiter::None:
           break;
       }
       break;
     case TokenKind::Punct:
-      if (c.peek_punct('|')) return parse_closure(p, r);
-      if (peek_labeled_expr(c)) return parse_loop(p);
-      if (c.peek_puncts("::") || c.peek_punct('<')) return parse_path_start(p, r);
+      if (c.peek_punct('|')) return parse_closure(x, r);
+      if (peek_labeled_expr(c)) return parse_loop(x);
+      if (c.peek_puncts("::") || c.peek_punct('<')) return parse_path_start(x, r);
       break;
-    case TokenKind::Ident: {
-      std::string_view w = ts.text(i);
-      if (w == "true" || w == "false") {
-        c.bump();
-        return Shape{ExprKind::Lit, i, kNoNode, false};
-      }
-      if (w == "if") return parse_if(p);
-      if (w == "match") return parse_match(p);
-      if (w == "loop" || w == "while") return parse_loop(p);
-      if (w == "for") {
-        if (c.peek_nth_punct(1, '<')) {
-          // ClosureBinder: `for` GenericParams closure
-          c.bump();
-          auto params = parse_generic_params(p);
-          if (!params.ok()) return std::move(params).error();
-          return parse_closure(p, r);
-        }
-        return parse_loop(p);
-      }
-      if (w == "let") return parse_let(p, r);
-      if (w == "break" || w == "continue" || w == "return" || w == "yield") {
-        return parse_jump(p, r);
-      }
-      if (w == "move" || w == "static") return parse_closure(p, r);
-      if (w == "async") {
-        // AsyncBlockExpression: `async` `move`? Block, or an async closure
-        bool move = c.peek_nth_ident(1, "move");
-        uint32_t after = move ? 2 : 1;
-        TokenIndex t = c.peek_nth(after);
-        if (t < c.scope_end() && ts.is_group(t) && ts.delimiter(t) == Delimiter::Brace) {
-          c.bump_n(after);
-          return parse_block_shape(p);
-        }
-        if (c.peek_nth_punct(after, '|')) return parse_closure(p, r);
-        c.bump_n(after);
-        Lookahead look(c);
-        look.peek_group(Delimiter::Brace);
-        look.peek_punct('|');
-        if (!move) look.peek_ident("move");
-        return look.error();
-      }
-      if (w == "unsafe" || w == "const") {
-        c.bump();
-        Status brace = expect_brace(p);
-        if (!brace.ok()) return std::move(brace).error();
-        return parse_block_shape(p);
-      }
-      if (w == "_") {
-        c.bump();
-        return other();
-      }
-      if (is_keyword(w) && !is_path_keyword(w)) break;
-      return parse_path_start(p, r);
-    }
   }
-  return c.error("expected expression");
+  return fail_here(x, "expected expression");
 }
 
 // Block-like expressions that end a statement (and a match arm) by themselves.
@@ -712,43 +745,43 @@ bool peek_block_like(const Cursor& c) {
     return true;
   }
   if (c.peek_ident("for")) return !c.peek_nth_punct(1, '<');
-  auto brace_at = [&](uint32_t n) {
-    TokenIndex t = c.peek_nth(n);
-    return t < c.scope_end() && c.stream().is_group(t) &&
-           c.stream().delimiter(t) == Delimiter::Brace;
-  };
-  if (c.peek_ident("unsafe") || c.peek_ident("const")) return brace_at(1);
-  if (c.peek_ident("async")) return brace_at(1) || (c.peek_nth_ident(1, "move") && brace_at(2));
+  if (c.peek_ident("unsafe") || c.peek_ident("const")) return peek_brace_at(c, 1);
+  if (c.peek_ident("async")) {
+    return peek_brace_at(c, 1) || (c.peek_nth_ident(1, "move") && peek_brace_at(c, 2));
+  }
+  return false;
+}
+
+// `path! { ... }` where a statement stands: moves past it and returns true; otherwise leaves
+// the cursor where it was.
+[[gnu::noinline]] bool eat_brace_macro(Ctx& x) {
+  Cursor saved = x.c;
+  auto path = parse_path(x.p, PathStyle::Expr);
+  if (path.ok() && peek_macro_bang(x.c) && peek_brace_at(x.c, 1)) {
+    x.c.bump_n(2);
+    return true;
+  }
+  x.c = saved;
   return false;
 }
 
 // An expression where a statement stands (also a match arm's body): a block-like expression
 // ends it unless `.` or `?` continues it, as in `match x {}.len()`; `m! {}` counts as one.
-Result<Shape> parse_stmt_like_expr(Parser& p) {
-  Cursor& c = p.cursor;
-  Result<Shape> head = other();
+Shape parse_stmt_like_expr(Ctx& x) {
+  Cursor& c = x.c;
+  Shape head;
   if (peek_block_like(c)) {
-    head = parse_primary(p, ExprRestriction::None);
-  } else if (c.peek_ident() && !is_keyword(c.stream().text(c.peek()))) {
-    Cursor saved = c;
-    auto path = parse_path(p, PathStyle::Expr);
-    if (path.ok() && peek_macro_bang(c) && c.peek_nth(1) < c.scope_end() &&
-        c.stream().is_group(c.peek_nth(1)) &&
-        c.stream().delimiter(c.peek_nth(1)) == Delimiter::Brace) {
-      c.bump_n(2);
-      head = other(true);
-    } else {
-      c = saved;
-      return parse_inner_expr(p);
-    }
+    head = parse_primary(x, ExprRestriction::None);
+  } else if (c.peek_ident() && !is_keyword(c.stream().text(c.peek())) && eat_brace_macro(x)) {
+    head = other(true);
   } else {
-    return parse_inner_expr(p);
+    return parse_inner_expr(x);
   }
-  if (!head.ok()) return head;
+  if (!head.ok) return head;
   if (!(c.peek_punct('.') && !c.peek_puncts("..")) && !c.peek_punct('?')) return head;
-  auto post = parse_postfix_rest(p, *head);
-  if (!post.ok()) return post;
-  return parse_assoc_rest(p, ExprRestriction::None, Prec::Assign, other());
+  Shape post = parse_postfix_rest(x, head);
+  if (!post.ok) return post;
+  return parse_assoc_rest(x, ExprRestriction::None, Prec::Assign, other());
 }
 
 // Item keywords, after which a statement is an item that is skipped as tokens.
@@ -763,12 +796,7 @@ bool peek_item(const Cursor& c) {
       return k != "static" || !(c.peek_nth_punct(1, '|') || c.peek_nth_ident(1, "move"));
     }
   }
-  if (c.peek_ident("const")) {
-    // `const {` is a block expression.
-    TokenIndex t = c.peek_nth(1);
-    return !(t < c.scope_end() && c.stream().is_group(t) &&
-             c.stream().delimiter(t) == Delimiter::Brace);
-  }
+  if (c.peek_ident("const")) return !peek_brace_at(c, 1);  // `const {` is a block expression
   if (c.peek_ident("unsafe") || c.peek_ident("async")) {
     return c.peek_nth_ident(1, "fn") || c.peek_nth_ident(1, "impl") ||
            c.peek_nth_ident(1, "trait") || c.peek_nth_ident(1, "extern") ||
@@ -792,7 +820,6 @@ void skip_item(Cursor& c) {
     return;
   }
   // Constants, statics, type aliases and imports may hold braces before their `;`.
-  bool semicolon_only = false;
   Cursor look = c;
   for (;;) {
     if (look.peek_ident("pub")) {
@@ -804,6 +831,7 @@ void skip_item(Cursor& c) {
       break;
     }
   }
+  bool semicolon_only = false;
   if (look.peek_ident("static") || look.peek_ident("type") || look.peek_ident("use")) {
     semicolon_only = true;
   } else if (look.peek_ident("const")) {
@@ -820,69 +848,60 @@ void skip_item(Cursor& c) {
   }
 }
 
-// Statement: `;` | OuterAttribute* (LetStatement | Item | ExpressionStatement)
 // LetStatement: `let` Pattern (`:` Type)? (`=` Expression (`else` BlockExpression)?)? `;`
-Status parse_stmt(Parser& p) {
-  Cursor& c = p.cursor;
-  if (c.eat_punct(';') != kNoToken) return ok_status();
-  std::vector<Attribute> attrs;
-  Status a = parse_outer_attributes(p, attrs);
-  if (!a.ok()) return a;
-  if (c.eat_ident("let") != kNoToken) {
-    auto pat = parse_pat(p);
-    if (!pat.ok()) return std::move(pat).error();
-    if (c.eat_punct(':') != kNoToken) {
-      auto type = parse_type(p);
-      if (!type.ok()) return std::move(type).error();
+[[gnu::noinline]] bool parse_let_stmt(Ctx& x) {
+  Cursor& c = x.c;
+  c.bump();  // `let`
+  if (!sub_pat(x, true)) return false;
+  if (c.eat_punct(':') != kNoToken && !sub_type(x, true)) return false;
+  if (c.peek_punct('=') && !c.peek_puncts("==")) {
+    c.bump();
+    if (!parse_inner_expr(x).ok) return false;
+    if (c.eat_ident("else") != kNoToken && !(expect_brace(x) && parse_block_shape(x).ok)) {
+      return false;
     }
-    if (c.peek_punct('=') && !c.peek_puncts("==")) {
-      c.bump();
-      auto init = parse_inner_expr(p);
-      if (!init.ok()) return std::move(init).error();
-      if (c.eat_ident("else") != kNoToken) {
-        Status brace = expect_brace(p);
-        if (!brace.ok()) return brace;
-        auto otherwise = parse_block_shape(p);
-        if (!otherwise.ok()) return std::move(otherwise).error();
-      }
-    }
-    if (c.eat_punct(';') != kNoToken) return ok_status();
-    return c.error("expected `;`");
   }
+  if (c.eat_punct(';') != kNoToken) return true;
+  return fail_here(x, "expected `;`");
+}
+
+// Statement: `;` | OuterAttribute* (LetStatement | Item | ExpressionStatement)
+bool parse_stmt(Ctx& x) {
+  Cursor& c = x.c;
+  if (c.eat_punct(';') != kNoToken) return true;
+  if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
+  if (c.peek_ident("let")) return parse_let_stmt(x);
   if (peek_item(c)) {
     skip_item(c);
-    return ok_status();
+    return true;
   }
-  auto e = parse_stmt_like_expr(p);
-  if (!e.ok()) return std::move(e).error();
-  if (c.eat_punct(';') != kNoToken || c.eof() || e->block_like) return ok_status();
-  return c.error("expected `;`");
+  Shape e = parse_stmt_like_expr(x);
+  if (!e.ok) return false;
+  if (c.eat_punct(';') != kNoToken || c.eof() || e.block_like) return true;
+  return fail_here(x, "expected `;`");
 }
 
 // Statements, after the block's inner attributes
-Status parse_block_contents(Parser& p) {
-  std::vector<Attribute> attrs;
-  Status inner = parse_inner_attributes(p, attrs);
-  if (!inner.ok()) return inner;
-  while (!p.cursor.eof()) {
-    Status s = parse_stmt(p);
-    if (!s.ok()) return s;
+bool parse_block_contents(Ctx& x) {
+  if (!sub_inner_attrs(x)) return false;
+  while (!x.c.eof()) {
+    if (!parse_stmt(x)) return false;
   }
-  return ok_status();
+  return true;
 }
 
 // BlockExpression: `{` InnerAttribute* Statements? `}`   -- at a brace group
-Result<Shape> parse_block_shape(Parser& p) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
-  Status s = p.in_group(p.cursor.peek(), [&] { return parse_block_contents(p); });
-  if (!s.ok()) return std::move(s).error();
+Shape parse_block_shape(Ctx& x) {
+  Parser::DepthGuard guard(x.p);
+  if (!guard.ok()) return fail(x, x.p.too_deep());
+  if (!in_group(x, [&] { return parse_block_contents(x); })) return Failed{};
   return other(true);
 }
 
-ExprId add_expr(Parser& p, const Shape& shape, TokenIndex begin) {
-  ExprNode node{shape.kind, p.range_from(begin), shape.lit, shape.path};
-  return Ast::add(p.ast.exprs, std::move(node));
+Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
+  if (!shape.ok) return std::move(*x.error);
+  ExprNode node{shape.kind, x.p.range_from(begin), shape.lit, shape.path};
+  return Ast::add(x.p.ast.exprs, std::move(node));
 }
 
 }  // namespace
@@ -909,19 +928,18 @@ bool is_path_keyword(std::string_view word) {
 }
 
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
+  Ctx x{p, p.cursor, std::nullopt};
   TokenIndex begin = p.cursor.pos();
-  auto shape = parse_assoc(p, restriction, Prec::Assign);
-  if (!shape.ok()) return std::move(shape).error();
-  return add_expr(p, *shape, begin);
+  Shape shape = parse_assoc(x, restriction, Prec::Assign);
+  return finish(x, shape, begin);
 }
 
 Result<ExprId> parse_block(Parser& p) {
+  Ctx x{p, p.cursor, std::nullopt};
   TokenIndex begin = p.cursor.pos();
-  Status brace = expect_brace(p);
-  if (!brace.ok()) return std::move(brace).error();
-  auto shape = parse_block_shape(p);
-  if (!shape.ok()) return std::move(shape).error();
-  return add_expr(p, *shape, begin);
+  if (!expect_brace(x)) return std::move(*x.error);
+  Shape shape = parse_block_shape(x);
+  return finish(x, shape, begin);
 }
 
 }  // namespace syntax

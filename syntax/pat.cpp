@@ -1,6 +1,11 @@
 // Patterns, as a tree the pattern cleaner can walk: each node keeps its token range and the
 // indices of its binding-mode keywords, so that printing can leave those out.
+//
+// As in expr.cpp, the first error is kept in a `Ctx` and the recursion passes plain node ids
+// (kNoNode on failure), which keeps its frames small enough for deep nesting on an ordinary
+// thread.
 
+#include <optional>
 #include <vector>
 
 #include "syntax/literal.h"
@@ -10,24 +15,84 @@ namespace syntax {
 
 namespace {
 
+struct Ctx {
+  Parser& p;
+  Cursor& c;
+  std::optional<MacroError> error;
+};
+
+[[gnu::noinline]] PatId fail(Ctx& x, MacroError e) {
+  if (!x.error) x.error = std::move(e);
+  return kNoNode;
+}
+[[gnu::noinline]] PatId fail_here(Ctx& x, const char* message) {
+  return fail(x, x.c.error(message));
+}
+[[gnu::noinline]] PatId fail_expected(Ctx& x, char a, char b) {
+  Lookahead look(x.c);
+  look.peek_punct(a);
+  look.peek_punct(b);
+  return fail(x, look.error());
+}
+
 PatNode make(PatKind kind) {
   PatNode n{};
   n.kind = kind;
   return n;
 }
 
-PatId add(Parser& p, PatNode node, TokenIndex begin) {
-  node.range = p.range_from(begin);
-  return Ast::add(p.ast.pats, std::move(node));
+PatId add(Ctx& x, PatNode node, TokenIndex begin) {
+  node.range = x.p.range_from(begin);
+  return Ast::add(x.p.ast.pats, std::move(node));
+}
+
+// A node with nothing but its kind and range.
+[[gnu::noinline]] PatId add_leaf(Ctx& x, PatKind kind, TokenIndex begin) {
+  return add(x, make(kind), begin);
+}
+
+// Calls into the other grammar areas, out of line so that their result objects stay out of
+// the frames of the recursion.
+[[gnu::noinline]] PathId sub_path(Ctx& x) {
+  auto r = parse_path(x.p, PathStyle::Expr);
+  if (!r.ok()) return fail(x, std::move(r).error());
+  return *r;
+}
+[[gnu::noinline]] bool sub_outer_attrs(Ctx& x) {
+  std::vector<Attribute> attrs;
+  Status s = parse_outer_attributes(x.p, attrs);
+  if (s.ok()) return true;
+  fail(x, std::move(s).error());
+  return false;
+}
+[[gnu::noinline]] bool sub_block(Ctx& x) {
+  auto r = parse_block(x.p);
+  if (r.ok()) return true;
+  fail(x, std::move(r).error());
+  return false;
+}
+[[gnu::noinline]] bool expect_end(Ctx& x) {
+  Status s = x.c.expect_end();
+  if (s.ok()) return true;
+  fail(x, std::move(s).error());
+  return false;
+}
+
+// Runs `parse` on the content of the delimited group at the cursor, requires the content to
+// be used up, and moves past the group.
+template <class F>
+bool in_group(Ctx& x, F&& parse) {
+  Cursor outer = x.c;
+  x.c = outer.enter(outer.peek());
+  bool ok = parse() && expect_end(x);
+  x.c = outer;
+  x.c.bump();
+  return ok;
 }
 
 // A `|` between alternatives; `||` and `|=` are other tokens.
 bool peek_bar(const Cursor& c) {
   return c.peek_punct('|') && !c.peek_puncts("||") && !c.peek_puncts("|=");
-}
-
-bool peek_range_op(const Cursor& c) {
-  return c.peek_puncts("..");
 }
 
 bool peek_name(const Cursor& c) {
@@ -41,251 +106,227 @@ bool peek_path(const Cursor& c) {
   return !is_keyword(w) || is_path_keyword(w);
 }
 
+bool peek_negative_literal(const Cursor& c) {
+  return c.peek_punct('-') && c.peek_nth(1) < c.scope_end() && c.stream().is_literal(c.peek_nth(1));
+}
+
 bool peek_range_bound(const Cursor& c) {
-  return c.peek_literal() ||
-         (c.peek_punct('-') && c.peek_nth(1) < c.scope_end() &&
-          c.stream().is_literal(c.peek_nth(1))) ||
-         peek_path(c);
+  return c.peek_literal() || peek_negative_literal(c) || peek_path(c);
 }
 
 // RangePatternBound: LITERAL | `-` LITERAL | PathExpression
-Status parse_range_bound(Parser& p) {
-  Cursor& c = p.cursor;
+bool parse_range_bound(Ctx& x) {
+  Cursor& c = x.c;
   if (c.peek_literal()) {
     c.bump();
-  } else if (c.peek_punct('-') && c.peek_nth(1) < c.scope_end() &&
-             c.stream().is_literal(c.peek_nth(1))) {
+  } else if (peek_negative_literal(c)) {
     c.bump_n(2);
-  } else if (peek_path(c)) {
-    auto path = parse_path(p, PathStyle::Expr);
-    if (!path.ok()) return std::move(path).error();
-  } else {
-    return c.error("expected range pattern bound");
+  } else if (!peek_path(c)) {
+    return fail_here(x, "expected range pattern bound") != kNoNode;
+  } else if (sub_path(x) == kNoNode) {
+    return false;
   }
-  return ok_status();
+  return true;
 }
 
-// The rest of a range pattern after its lower bound: (`..=` | `...`) Bound | `..` Bound?
-// The node is `lo` turned into a range when an operator follows.
-Result<PatId> finish_range(Parser& p, PatNode lo, TokenIndex begin) {
-  Cursor& c = p.cursor;
+// The rest of a range pattern after its low bound: (`..=` | `...`) Bound | `..` Bound?
+// Without an operator, the bound stands as a pattern of kind `kind`.
+[[gnu::noinline]] PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
+  Cursor& c = x.c;
   if (c.peek_puncts("..=") || c.peek_puncts("...")) {
     c.bump_n(3);
-    Status hi = parse_range_bound(p);
-    if (!hi.ok()) return std::move(hi).error();
-    lo = make(PatKind::Range);
-  } else if (peek_range_op(c)) {
-    c.bump_n(2);
-    if (peek_range_bound(c)) {
-      Status hi = parse_range_bound(p);
-      if (!hi.ok()) return std::move(hi).error();
-    }
-    lo = make(PatKind::Range);
+    if (!parse_range_bound(x)) return kNoNode;
+    return add_leaf(x, PatKind::Range, begin);
   }
-  return add(p, std::move(lo), begin);
+  if (c.peek_puncts("..")) {
+    c.bump_n(2);
+    if (peek_range_bound(c) && !parse_range_bound(x)) return kNoNode;
+    return add_leaf(x, PatKind::Range, begin);
+  }
+  PatNode node = make(kind);
+  node.path = path;
+  return add(x, std::move(node), begin);
 }
 
-// (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; records whether any comma
+PatId parse_top_alt(Ctx& x);
+PatId parse_no_top_alt(Ctx& x);
+
+// (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
-Status parse_pat_list(Parser& p, std::vector<PatId>& elems, bool& comma) {
-  Cursor& c = p.cursor;
-  return p.in_group(c.peek(), [&]() -> Status {
+bool parse_pat_list(Ctx& x, std::vector<PatId>& elems, bool& comma) {
+  Cursor& c = x.c;
+  return in_group(x, [&] {
     while (!c.eof()) {
-      auto e = parse_pat(p);
-      if (!e.ok()) return std::move(e).error();
-      elems.push_back(*e);
+      PatId e = parse_top_alt(x);
+      if (e == kNoNode) return false;
+      elems.push_back(e);
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) {
-        Lookahead look(c);
-        look.peek_punct(',');
-        look.peek_punct('|');
-        return look.error();
-      }
+      if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '|') != kNoNode;
       comma = true;
     }
-    return ok_status();
+    return true;
   });
 }
 
 // IdentifierPattern: `ref`? `mut`? IDENT (`@` PatternNoTopAlt)?
-Result<PatId> parse_binding(Parser& p, bool allow_sub) {
-  Cursor& c = p.cursor;
+PatId parse_binding(Ctx& x, bool allow_sub) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   PatNode node = make(PatKind::Ident);
   node.by_ref = c.eat_ident("ref");
   node.mutability = c.eat_ident("mut");
-  if (!peek_name(c) && !c.peek_ident("self")) return c.error("expected identifier");
+  if (!peek_name(c) && !c.peek_ident("self")) return fail_here(x, "expected identifier");
   node.ident = c.bump();
   if (allow_sub && c.eat_punct('@') != kNoToken) {
-    auto sub = parse_pat_no_top_alt(p);
-    if (!sub.ok()) return sub;
-    node.sub = *sub;
+    node.sub = parse_no_top_alt(x);
+    if (node.sub == kNoNode) return kNoNode;
   }
-  return add(p, std::move(node), begin);
+  return add(x, std::move(node), begin);
 }
 
 // StructPatternFields: (OuterAttribute* (IDENT `:` Pattern | TUPLE_INDEX `:` Pattern
 //                      | `ref`? `mut`? IDENT) `,`)* (OuterAttribute* `..`)?
-Status parse_struct_fields(Parser& p, std::vector<PatId>& fields) {
-  Cursor& c = p.cursor;
-  std::vector<Attribute> attrs;
+bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
+  Cursor& c = x.c;
   while (!c.eof()) {
-    attrs.clear();
-    Status a = parse_outer_attributes(p, attrs);
-    if (!a.ok()) return a;
+    if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
     if (c.peek_puncts("..")) {
       c.bump_n(2);
       break;  // the rest must close the braces; the group's end check says so
     }
     bool numbered = c.peek_literal() && classify_literal(c.stream().text(c.peek())) == LitKind::Int;
+    PatId field;
     if ((numbered || c.peek_ident()) && c.peek_nth_punct(1, ':')) {
       c.bump_n(2);
-      auto pat = parse_pat(p);
-      if (!pat.ok()) return std::move(pat).error();
-      fields.push_back(*pat);
+      field = parse_top_alt(x);
     } else {
-      auto binding = parse_binding(p, false);
-      if (!binding.ok()) return std::move(binding).error();
-      fields.push_back(*binding);
+      field = parse_binding(x, false);
     }
+    if (field == kNoNode) return false;
+    fields.push_back(field);
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) {
-      Lookahead look(c);
-      look.peek_punct(',');
-      look.peek_punct('}');
-      return look.error();
-    }
+    if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '}') != kNoNode;
   }
-  return ok_status();
+  return true;
 }
 
 // PathPattern | TupleStructPattern | StructPattern | MacroInvocation | RangePattern
-Result<PatId> parse_path_pat(Parser& p, TokenIndex begin) {
-  Cursor& c = p.cursor;
-  auto path = parse_path(p, PathStyle::Expr);
-  if (!path.ok()) return std::move(path).error();
+[[gnu::noinline]] PatId parse_path_pat(Ctx& x, TokenIndex begin) {
+  Cursor& c = x.c;
+  PatNode node = make(PatKind::Path);
+  node.path = sub_path(x);
+  if (node.path == kNoNode) return kNoNode;
   if (c.peek_punct('!')) {
     c.bump();
     Lookahead look(c);
     if (!look.peek_group(Delimiter::Parenthesis) && !look.peek_group(Delimiter::Bracket) &&
         !look.peek_group(Delimiter::Brace)) {
-      return look.error();
+      return fail(x, look.error());
     }
     c.bump();
-    PatNode node = make(PatKind::Macro);
-    node.path = *path;
-    return add(p, std::move(node), begin);
+    node.kind = PatKind::Macro;
+    return add(x, std::move(node), begin);
   }
   if (c.peek_group(Delimiter::Parenthesis)) {
-    PatNode node = make(PatKind::TupleStruct);
-    node.path = *path;
+    node.kind = PatKind::TupleStruct;
     bool comma = false;
-    Status s = parse_pat_list(p, node.elems, comma);
-    if (!s.ok()) return std::move(s).error();
-    return add(p, std::move(node), begin);
+    if (!parse_pat_list(x, node.elems, comma)) return kNoNode;
+    return add(x, std::move(node), begin);
   }
   if (c.peek_group(Delimiter::Brace)) {
-    PatNode node = make(PatKind::Struct);
-    node.path = *path;
-    Status s = p.in_group(c.peek(), [&] { return parse_struct_fields(p, node.elems); });
-    if (!s.ok()) return std::move(s).error();
-    return add(p, std::move(node), begin);
+    node.kind = PatKind::Struct;
+    if (!in_group(x, [&] { return parse_struct_fields(x, node.elems); })) return kNoNode;
+    return add(x, std::move(node), begin);
   }
-  PatNode node = make(PatKind::Path);
-  node.path = *path;
-  return finish_range(p, std::move(node), begin);
+  return finish_range(x, PatKind::Path, node.path, begin);
 }
 
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
-Result<PatId> parse_group_pat(Parser& p, TokenIndex begin) {
-  bool paren = p.cursor.peek_group(Delimiter::Parenthesis);
-  PatNode node = make(paren ? PatKind::Tuple : PatKind::Slice);
+[[gnu::noinline]] PatId parse_group_pat(Ctx& x, TokenIndex begin) {
+  bool paren = x.c.peek_group(Delimiter::Parenthesis);
+  std::vector<PatId> elems;
   bool comma = false;
-  Status s = parse_pat_list(p, node.elems, comma);
-  if (!s.ok()) return std::move(s).error();
+  if (!parse_pat_list(x, elems, comma)) return kNoNode;
+  PatNode node = make(paren ? PatKind::Tuple : PatKind::Slice);
   // `(p)` groups; `()`, `(p,)` and `(..)` are tuples.
-  if (paren && node.elems.size() == 1 && !comma &&
-      p.ast.pats[node.elems[0]].kind != PatKind::Rest) {
+  if (paren && elems.size() == 1 && !comma && x.p.ast.pats[elems[0]].kind != PatKind::Rest) {
     node.kind = PatKind::Paren;
-    node.sub = node.elems[0];
-    node.elems.clear();
+    node.sub = elems[0];
+  } else {
+    node.elems = std::move(elems);
   }
-  return add(p, std::move(node), begin);
+  return add(x, std::move(node), begin);
 }
 
-// Every pattern without alternatives except references.
-Result<PatId> parse_pat_without_ref(Parser& p) {
-  Cursor& c = p.cursor;
-  TokenIndex begin = c.pos();
-  if (c.eof()) return c.error("expected pattern");
+// Whether a name at the cursor binds: one that goes on as a path, call, struct, macro or
+// range does not.
+bool name_binds(const Cursor& c) {
   const TokenStream& ts = c.stream();
+  TokenIndex after = c.peek_nth(1);
+  if (after >= c.scope_end()) return true;
+  if (ts.is_group(after)) {
+    Delimiter d = ts.delimiter(after);
+    return d != Delimiter::Parenthesis && d != Delimiter::Brace;
+  }
+  if (ts.is_punct(after, ':')) {
+    return !(ts.spacing(after) == Spacing::Joint && c.peek_nth_punct(2, ':'));
+  }
+  return !ts.is_punct(after, '!') && !ts.is_punct(after, '.');
+}
+
+// Every pattern without alternatives but references.
+PatId parse_pat_without_ref(Ctx& x) {
+  Cursor& c = x.c;
+  TokenIndex begin = c.pos();
+  if (c.eof()) return fail_here(x, "expected pattern");
   if (c.peek_ident("_")) {
     c.bump();
-    return add(p, make(PatKind::Wild), begin);
+    return add_leaf(x, PatKind::Wild, begin);
   }
   if (c.peek_puncts("..=")) {
     // RangeToInclusivePattern: `..=` Bound
     c.bump_n(3);
-    Status hi = parse_range_bound(p);
-    if (!hi.ok()) return std::move(hi).error();
-    return add(p, make(PatKind::Range), begin);
+    if (!parse_range_bound(x)) return kNoNode;
+    return add_leaf(x, PatKind::Range, begin);
   }
   if (c.peek_puncts("..") && !c.peek_puncts("...")) {
     // RestPattern `..`, or the exclusive `..` Bound
     c.bump_n(2);
-    if (!peek_range_bound(c)) return add(p, make(PatKind::Rest), begin);
-    Status hi = parse_range_bound(p);
-    if (!hi.ok()) return std::move(hi).error();
-    return add(p, make(PatKind::Range), begin);
+    if (!peek_range_bound(c)) return add_leaf(x, PatKind::Rest, begin);
+    if (!parse_range_bound(x)) return kNoNode;
+    return add_leaf(x, PatKind::Range, begin);
   }
   if (c.peek_group(Delimiter::Parenthesis) || c.peek_group(Delimiter::Bracket)) {
-    return parse_group_pat(p, begin);
+    return parse_group_pat(x, begin);
   }
   if (c.peek_literal() || c.peek_punct('-')) {
     // LiteralPattern: `-`? LITERAL, possibly the low bound of a range
-    if (c.eat_punct('-') != kNoToken && !c.peek_literal()) return c.error("expected literal");
+    if (c.eat_punct('-') != kNoToken && !c.peek_literal()) return fail_here(x, "expected literal");
     c.bump();
-    return finish_range(p, make(PatKind::Lit), begin);
+    return finish_range(x, PatKind::Lit, kNoNode, begin);
   }
   if (c.peek_ident("true") || c.peek_ident("false")) {
     c.bump();
-    return add(p, make(PatKind::Lit), begin);
+    return add_leaf(x, PatKind::Lit, begin);
   }
-  if (c.peek_ident("ref") || c.peek_ident("mut")) return parse_binding(p, true);
-  if (c.peek_ident("const") && c.peek_nth(1) < c.scope_end() && ts.is_group(c.peek_nth(1)) &&
-      ts.delimiter(c.peek_nth(1)) == Delimiter::Brace) {
+  if (c.peek_ident("ref") || c.peek_ident("mut")) return parse_binding(x, true);
+  if (c.peek_ident("const") && c.peek_nth(1) < c.scope_end() &&
+      c.stream().is_group(c.peek_nth(1)) &&
+      c.stream().delimiter(c.peek_nth(1)) == Delimiter::Brace) {
     // ConstBlockPattern: `const` BlockExpression
     c.bump();
-    auto block = parse_block(p);
-    if (!block.ok()) return std::move(block).error();
-    return add(p, make(PatKind::ConstBlock), begin);
+    if (!sub_block(x)) return kNoNode;
+    return add_leaf(x, PatKind::ConstBlock, begin);
   }
-  if (peek_name(c)) {
-    // A lone name binds; one that goes on as a path, call, struct, macro or range does not.
-    bool binds = !(c.peek_nth_punct(1, ':') && c.peek_nth_punct(2, ':') &&
-                   ts.spacing(c.peek_nth(1)) == Spacing::Joint) &&
-                 !c.peek_nth_punct(1, '!') && !c.peek_nth_punct(1, '.');
-    TokenIndex after = c.peek_nth(1);
-    if (binds && after < c.scope_end() && ts.is_group(after)) {
-      Delimiter d = ts.delimiter(after);
-      binds = d != Delimiter::Parenthesis && d != Delimiter::Brace;
-    }
-    if (binds) return parse_binding(p, true);
-  }
-  if (peek_path(c)) return parse_path_pat(p, begin);
-  return c.error("expected pattern");
+  if (peek_name(c) && name_binds(c)) return parse_binding(x, true);
+  if (peek_path(c)) return parse_path_pat(x, begin);
+  return fail_here(x, "expected pattern");
 }
 
-}  // namespace
-
-// PatternNoTopAlt: ReferencePattern | PatternWithoutRange | RangePattern
 // ReferencePattern: (`&` | `&&`) `mut`? PatternWithoutRange, where `&&` is two puncts; a run of
 // them is read in a loop and its nodes are built from the inside out.
-Result<PatId> parse_pat_no_top_alt(Parser& p) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
-  Cursor& c = p.cursor;
-  if (!c.peek_punct('&')) return parse_pat_without_ref(p);
+[[gnu::noinline]] PatId parse_references(Ctx& x) {
+  Cursor& c = x.c;
   struct Ref {
     TokenIndex begin;
     TokenIndex mutability;
@@ -296,36 +337,65 @@ Result<PatId> parse_pat_no_top_alt(Parser& p) {
     c.bump();
     refs.push_back({begin, c.eat_ident("mut")});
   }
-  auto inner = parse_pat_without_ref(p);
-  if (!inner.ok()) return inner;
-  PatId id = *inner;
-  for (size_t k = refs.size(); k-- > 0;) {
+  PatId id = parse_pat_without_ref(x);
+  for (size_t k = refs.size(); id != kNoNode && k-- > 0;) {
     PatNode node = make(PatKind::Reference);
     node.mutability = refs[k].mutability;
     node.sub = id;
-    id = add(p, std::move(node), refs[k].begin);
+    id = add(x, std::move(node), refs[k].begin);
   }
   return id;
 }
 
+// PatternNoTopAlt: ReferencePattern | PatternWithoutRange | RangePattern
+PatId parse_no_top_alt(Ctx& x) {
+  Parser::DepthGuard guard(x.p);
+  if (!guard.ok()) return fail(x, x.p.too_deep());
+  if (x.c.peek_punct('&')) return parse_references(x);
+  return parse_pat_without_ref(x);
+}
+
+// The alternatives after the first, into an or-pattern.
+[[gnu::noinline]] PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
+  Cursor& c = x.c;
+  PatNode node = make(PatKind::Or);
+  node.elems.push_back(first);
+  while (peek_bar(c)) {
+    c.bump();
+    PatId alt = parse_no_top_alt(x);
+    if (alt == kNoNode) return kNoNode;
+    node.elems.push_back(alt);
+  }
+  return add(x, std::move(node), begin);
+}
+
 // Pattern: `|`? PatternNoTopAlt (`|` PatternNoTopAlt)*
-// Its recursion goes through parse_pat_no_top_alt, which counts the depth.
-Result<PatId> parse_pat(Parser& p) {
-  Cursor& c = p.cursor;
+// Its recursion goes through parse_no_top_alt, which counts the depth.
+PatId parse_top_alt(Ctx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   bool leading = peek_bar(c);
   if (leading) c.bump();
-  auto first = parse_pat_no_top_alt(p);
-  if (!first.ok() || (!leading && !peek_bar(c))) return first;
-  PatNode node = make(PatKind::Or);
-  node.elems.push_back(*first);
-  while (peek_bar(c)) {
-    c.bump();
-    auto alt = parse_pat_no_top_alt(p);
-    if (!alt.ok()) return alt;
-    node.elems.push_back(*alt);
-  }
-  return add(p, std::move(node), begin);
+  PatId first = parse_no_top_alt(x);
+  if (first == kNoNode || (!leading && !peek_bar(c))) return first;
+  return parse_alternatives(x, begin, first);
+}
+
+Result<PatId> finish(Ctx& x, PatId id) {
+  if (id == kNoNode) return std::move(*x.error);
+  return id;
+}
+
+}  // namespace
+
+Result<PatId> parse_pat_no_top_alt(Parser& p) {
+  Ctx x{p, p.cursor, std::nullopt};
+  return finish(x, parse_no_top_alt(x));
+}
+
+Result<PatId> parse_pat(Parser& p) {
+  Ctx x{p, p.cursor, std::nullopt};
+  return finish(x, parse_top_alt(x));
 }
 
 }  // namespace syntax
