@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "syntax/token_stream.h"
@@ -53,19 +54,22 @@ class SourceMap {
 };
 
 struct LexError {
-  std::string message;  // e.g. "unterminated double quote string"
+  std::string message;  // e.g. "unterminated double quote string", worded as the compiler does
   uint32_t offset;      // byte offset into the map's text
-  uint32_t line;
+  uint32_t line;        // of `offset`, as `SourceMap::location` gives it
   uint32_t column;
 };
 
+// On error `tokens` is empty: a half-lexed stream could hold groups that never close.
 struct LexResult {
   TokenStream tokens;
   std::optional<LexError> error;
 };
 
-// Lexes `source` (appended to `map`); every token, and every group's whole/open/close span, gets
-// a handle of its own in `map`.
+// Lexes `source` (appended to `map`) into the tokens the compiler would hand a macro: doc
+// comments become `#[doc = "..."]` attributes (all of whose tokens share the comment's handle),
+// a lifetime is a joint `'` and an identifier, and a leading `#!` interpreter line is skipped.
+// Every other token, and every group's whole/open/close span, gets a handle of its own in `map`.
 [[nodiscard]] LexResult lex(std::string_view source, SourceMap& map);
 // Lexing where only the tokens matter (spans are handles into a map that is thrown away).
 [[nodiscard]] LexResult lex(std::string_view source);
