@@ -48,7 +48,7 @@ Status parse_generic_param(Parser& p) {
     Lookahead look(c);
     look.peek_lifetime();
     look.peek_ident("const");
-    look.peek_any_ident();
+    look.expect("identifier");
     return look.error();
   }
   c.bump();
