@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes syntax/unicode_xid.cpp: the XID_Start and XID_Continue ranges, plus the ranges that
-`char::escape_debug` escapes (not printable, or grapheme-extending), from Python's own Unicode
-database.
+"""Writes syntax/unicode_xid.cpp: the XID_Start and XID_Continue ranges, the ranges that
+`char::escape_debug` escapes (not printable, or grapheme-extending), and the canonical
+decomposition, composition and combining-class tables of NFC (identifiers are read in NFC), from
+Python's own Unicode database.
 
 Python identifiers are exactly XID_Start (or `_`) followed by XID_Continue, so `str.isidentifier`
 answers the XID questions. The printable test is the same category rule the Rust standard library
@@ -68,6 +69,80 @@ def escaped_by_debug(cp):
     return cat in ("Mn", "Me") or other_grapheme_extend(cp)
 
 
+def is_hangul_syllable(cp):
+    return 0xAC00 <= cp <= 0xD7A3
+
+
+def canonical_parts(cp):
+    d = unicodedata.decomposition(chr(cp))
+    if not d or d.startswith("<"):
+        return None
+    return [int(x, 16) for x in d.split()]
+
+
+def nfc_tables():
+    """Full canonical decompositions (Hangul syllables are left to the algorithm), the pairs that
+    compose back (primary composites only: what NFC of the pair gives), and the combining classes
+    other than 0, as ranges of equal class."""
+    decompositions = []
+    compositions = []
+    for cp in range(0x110000):
+        if is_surrogate(cp) or is_hangul_syllable(cp):
+            continue
+        parts = canonical_parts(cp)
+        if parts is None:
+            continue
+        full = [ord(c) for c in unicodedata.normalize("NFD", chr(cp))]
+        decompositions.append((cp, full))
+        if len(parts) == 2 and unicodedata.normalize("NFC", chr(parts[0]) + chr(parts[1])) == chr(cp):
+            compositions.append((parts[0], parts[1], cp))
+    compositions.sort()
+    classes = []
+    for cp in range(0x110000):
+        if is_surrogate(cp):
+            continue
+        cc = unicodedata.combining(chr(cp))
+        if cc == 0:
+            continue
+        if classes and classes[-1][1] == cp - 1 and classes[-1][2] == cc:
+            classes[-1] = (classes[-1][0], cp, cc)
+        else:
+            classes.append((cp, cp, cc))
+    return decompositions, compositions, classes
+
+
+def rows(items, per_row):
+    lines = []
+    for i in range(0, len(items), per_row):
+        lines.append("    " + " ".join(items[i:i + per_row]))
+    return lines
+
+
+def nfc_source():
+    decompositions, compositions, classes = nfc_tables()
+    flat = []
+    entries = []
+    for cp, full in decompositions:
+        entries.append(f"{{0x{cp:X}, {len(flat)}, {len(full)}}},")
+        flat.extend(full)
+    out = ["const char32_t kDecompositionChars[] = {"]
+    out += rows([f"0x{c:X}," for c in flat], 8)
+    out.append("};")
+    out.append("")
+    out.append("const Decomposition kDecompositions[] = {")
+    out += rows(entries, 4)
+    out.append("};")
+    out.append("")
+    out.append("const Composition kCompositions[] = {")
+    out += rows([f"{{0x{a:X}, 0x{b:X}, 0x{c:X}}}," for a, b, c in compositions], 3)
+    out.append("};")
+    out.append("")
+    out.append("const ClassRange kCombiningClasses[] = {")
+    out += rows([f"{{0x{lo:X}, 0x{hi:X}, {cc}}}," for lo, hi, cc in classes], 4)
+    out.append("};")
+    return "\n".join(out)
+
+
 def table(name, rs):
     lines = [f"const CodeRange {name}[] = {{"]
     row = []
@@ -82,16 +157,125 @@ def table(name, rs):
     return "\n".join(lines)
 
 
+NFC_CODE = r"""
+namespace {
+
+constexpr char32_t kHangulBase = 0xAC00;
+constexpr char32_t kLeadBase = 0x1100;
+constexpr char32_t kVowelBase = 0x1161;
+constexpr char32_t kTrailBase = 0x11A7;
+constexpr char32_t kLeadCount = 19;
+constexpr char32_t kVowelCount = 21;
+constexpr char32_t kTrailCount = 28;
+constexpr char32_t kSyllableCount = kLeadCount * kVowelCount * kTrailCount;
+
+uint8_t combining_class(char32_t c) {
+  if (c < 0x300) return 0;
+  const ClassRange* it =
+      std::upper_bound(std::begin(kCombiningClasses), std::end(kCombiningClasses), c,
+                       [](char32_t v, const ClassRange& r) { return v < r.lo; });
+  if (it == std::begin(kCombiningClasses) || c > std::prev(it)->hi) return 0;
+  return std::prev(it)->combining_class;
+}
+
+void decompose(char32_t c, std::vector<char32_t>& out) {
+  if (c >= kHangulBase && c < kHangulBase + kSyllableCount) {
+    const char32_t s = c - kHangulBase;
+    out.push_back(kLeadBase + s / (kVowelCount * kTrailCount));
+    out.push_back(kVowelBase + (s % (kVowelCount * kTrailCount)) / kTrailCount);
+    if (s % kTrailCount != 0) out.push_back(kTrailBase + s % kTrailCount);
+    return;
+  }
+  const Decomposition* it =
+      std::lower_bound(std::begin(kDecompositions), std::end(kDecompositions), c,
+                       [](const Decomposition& d, char32_t v) { return d.c < v; });
+  if (it != std::end(kDecompositions) && it->c == c) {
+    out.insert(out.end(), kDecompositionChars + it->at, kDecompositionChars + it->at + it->len);
+  } else {
+    out.push_back(c);
+  }
+}
+
+// The primary composite of a pair, or 0.
+char32_t compose(char32_t a, char32_t b) {
+  if (a >= kLeadBase && a < kLeadBase + kLeadCount && b >= kVowelBase &&
+      b < kVowelBase + kVowelCount) {
+    return kHangulBase + ((a - kLeadBase) * kVowelCount + (b - kVowelBase)) * kTrailCount;
+  }
+  if (a >= kHangulBase && a < kHangulBase + kSyllableCount && (a - kHangulBase) % kTrailCount == 0 &&
+      b > kTrailBase && b < kTrailBase + kTrailCount) {
+    return a + (b - kTrailBase);
+  }
+  const Composition* it = std::lower_bound(
+      std::begin(kCompositions), std::end(kCompositions), std::pair{a, b},
+      [](const Composition& c, std::pair<char32_t, char32_t> v) {
+        return c.first < v.first || (c.first == v.first && c.second < v.second);
+      });
+  if (it != std::end(kCompositions) && it->first == a && it->second == b) return it->composed;
+  return 0;
+}
+
+}  // namespace
+
+std::u32string to_nfc(std::u32string_view text) {
+  std::vector<char32_t> d;
+  d.reserve(text.size());
+  for (char32_t c : text) decompose(c, d);
+  // Canonical order: each run of combining marks sorted, stably, by class.
+  for (size_t i = 0; i < d.size();) {
+    if (combining_class(d[i]) == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < d.size() && combining_class(d[end]) != 0) ++end;
+    std::stable_sort(d.begin() + static_cast<std::ptrdiff_t>(i),
+                     d.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+    i = end;
+  }
+  // Composition: a mark joins the last starter unless a mark of the same or a higher class, or a
+  // starter, stands between them.
+  std::u32string out;
+  out.reserve(d.size());
+  size_t starter = std::u32string::npos;
+  int last_class = -1;  // class of the last character kept after the starter; -1: none
+  for (char32_t c : d) {
+    const int cls = combining_class(c);
+    if (starter != std::u32string::npos && (last_class == -1 || last_class < cls)) {
+      if (char32_t composed = compose(out[starter], c); composed != 0) {
+        out[starter] = composed;
+        continue;
+      }
+    }
+    if (cls == 0) {
+      starter = out.size();
+      last_class = -1;
+    } else {
+      last_class = cls;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+"""
+
+
 def main():
     out = sys.stdout
     out.write("// Generated by tools/gen_unicode_xid.py from Unicode "
               f"{unicodedata.unidata_version}; do not edit.\n\n")
-    out.write('#include "syntax/unicode_xid.h"\n\n#include <algorithm>\n#include <iterator>\n\n')
+    out.write('#include "syntax/unicode_xid.h"\n\n#include <algorithm>\n#include <cstdint>\n'
+              '#include <iterator>\n#include <vector>\n\n')
     out.write("namespace syntax {\n\nnamespace {\n\n")
     out.write("struct CodeRange {\n  char32_t lo;\n  char32_t hi;\n};\n\n")
+    out.write("struct Decomposition {\n  char32_t c;\n  uint16_t at;\n  uint8_t len;\n};\n\n")
+    out.write("struct Composition {\n  char32_t first;\n  char32_t second;\n  char32_t composed;\n};\n\n")
+    out.write("struct ClassRange {\n  char32_t lo;\n  char32_t hi;\n  uint8_t combining_class;\n};\n\n")
     out.write(table("kXidStart", ranges(xid_start)) + "\n\n")
     out.write(table("kXidContinue", ranges(xid_continue)) + "\n\n")
     out.write(table("kDebugEscaped", ranges(escaped_by_debug)) + "\n\n")
+    out.write(nfc_source() + "\n\n")
     out.write("""template <size_t N>
 bool in_table(const CodeRange (&table)[N], char32_t c) {
   const CodeRange* it = std::upper_bound(std::begin(table), std::end(table), c,
@@ -117,7 +301,7 @@ bool is_xid_continue(char32_t c) {
 bool is_escaped_by_debug(char32_t c) {
   return in_table(kDebugEscaped, c);
 }
-
+""" + NFC_CODE + """
 }  // namespace syntax
 """)
 

@@ -84,7 +84,7 @@ std::optional<Matched> match_attribute(const TokenStream& ts, TokenIndex bracket
     }
     args = {i + 1, ts.group_end(i)};
   }
-  std::string_view table_name = variants->by_runtime[static_cast<size_t>(runtime)];
+  std::string_view table_name = variants->by_runtime.at(static_cast<size_t>(runtime));
   int index = find_macro(table_name);
   if (index < 0) return std::nullopt;
   path += std::string(crate) + "::" + std::string(name);

@@ -1,8 +1,5 @@
 #include "tools/json.h"
 
-#include <array>
-#include <cstdio>
-
 namespace vornix::tool {
 
 std::string json_quote(std::string_view text) {
@@ -26,9 +23,11 @@ std::string json_quote(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          std::array<char, 8> buf{};
-          std::snprintf(buf.data(), buf.size(), "\\u%04x", static_cast<unsigned>(c));
-          out += buf.data();
+          static constexpr std::string_view kHex = "0123456789abcdef";
+          auto code = static_cast<unsigned char>(c);
+          out += "\\u00";
+          out += kHex.at(code >> 4);
+          out += kHex.at(code & 0xF);
         } else {
           out += c;
         }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "syntax/literal.h"
 
 namespace vornix::tool {
 
@@ -351,9 +354,34 @@ class Printer {
     return operand_expected_;
   }
 
+  // `#[doc = "text"]` as `///text`, `#![doc = "text"]` as `//!text`, where a line of its own
+  // can hold the comment.
+  TokenIndex doc_comment(TokenIndex i) {
+    bool inner = i + 1 < frame_end() && ts_.is_punct(i + 1, '!');
+    TokenIndex group = inner ? i + 2 : i + 1;
+    if (!is_block_like(frame().layout) || group >= frame_end() || !ts_.is_group(group) ||
+        ts_.delimiter(group) != Delimiter::Bracket || ts_.group_end(group) != group + 4 ||
+        !ts_.is_ident(group + 1, "doc") || !ts_.is_punct(group + 2, '=') ||
+        !ts_.is_literal(group + 3)) {
+      return i;
+    }
+    std::optional<std::string> text = ts_.literal_form(group + 3) == LiteralForm::StringValue
+                                          ? std::string(ts_.text(group + 3))
+                                          : syntax::string_literal_value(ts_.text(group + 3));
+    if (!text || text->find_first_of("\r\n") != std::string::npos) return i;
+    emit({Kind::Other, (inner ? "//!" : "///") + *text});
+    operand_expected_ = true;
+    line_break_ = true;
+    return group + 4;
+  }
+
   TokenIndex punct(TokenIndex i) {
     Frame& f = frame();
     char c = ts_.punct_char(i);
+    if (c == '#') {
+      TokenIndex after = doc_comment(i);
+      if (after != i) return after;
+    }
     if (c == '\'' && ts_.spacing(i) == Spacing::Joint && i + 1 < frame_end() &&
         ts_.is_ident(i + 1)) {
       emit({Kind::Lifetime, "'" + std::string(ts_.text(i + 1))});
@@ -542,7 +570,8 @@ class Printer {
     inner.level = parent.level + (parent.chain_broken ? 1 : 0) + (is_block_like(layout) ? 1 : 0);
     if (delimiter != Delimiter::Brace) {
       inner.type_context = parent.type_context || parent.generic_depth > 0;
-    } else {
+    } else if (!parent.let_pattern) {
+      // A pattern's braces leave the keyword's own block still to come: `if let S { a } = s {`.
       parent.expect = Expect::Nothing;
       parent.item_header = false;
     }

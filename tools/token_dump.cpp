@@ -21,7 +21,7 @@ std::string dump_tokens(const TokenStream& ts, const SourceView& view) {
     switch (ts.kind(i)) {
       case TokenKind::Group: {
         out += "Group ";
-        out += kDelimiters[static_cast<size_t>(ts.delimiter(i))];
+        out += kDelimiters.at(static_cast<size_t>(ts.delimiter(i)));
         out += " " + view.span_text(ts.span(i));
         if (ts.open_span(i) != ts.span(i) || ts.close_span(i) != ts.span(i)) {
           out += ", open " + view.span_text(ts.open_span(i)) + ", close " +

@@ -143,7 +143,7 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
   } else if (options.macro && find_macro(*options.macro) < 0) {
     error = UsageError{"no macro named `" + *options.macro + "`"};
   } else if (options.macro && options.args &&
-             kMacroTable[find_macro(*options.macro)].kind == MacroKind::FunctionLike) {
+             kMacroTable.at(find_macro(*options.macro)).kind == MacroKind::FunctionLike) {
     error = UsageError{"`" + *options.macro + "` is a function-like macro: its input is the file"};
   } else if (options.tokens && options.json) {
     error = UsageError{"`--tokens` and `--format json` exclude each other"};
@@ -283,6 +283,16 @@ void write_place(JsonWriter& json, const SourceView& view, uint32_t offset) {
   json.end_object();
 }
 
+// {"start": {...}, "end": {...}}; the end is the position just after the range.
+void write_range(JsonWriter& json, const SourceView& view, ByteRange range) {
+  json.begin_object();
+  json.key("start");
+  write_place(json, view, range.lo);
+  json.key("end");
+  write_place(json, view, range.hi);
+  json.end_object();
+}
+
 void write_report(JsonWriter& json, const SourceView& view, const Report& report) {
   json.begin_object();
   json.key("kind");
@@ -292,10 +302,8 @@ void write_report(JsonWriter& json, const SourceView& view, const Report& report
   if (report.diagnostic.range) {
     json.key("file");
     json.value(view.place(report.diagnostic.range->lo).piece);
-    json.key("start");
-    write_place(json, view, report.diagnostic.range->lo);
-    json.key("end");
-    write_place(json, view, report.diagnostic.range->hi);
+    json.key("range");
+    write_range(json, view, *report.diagnostic.range);
   }
   json.key("notes");
   json.begin_array();
@@ -353,7 +361,7 @@ struct Run {
 
   void expand_one() {
     auto index = static_cast<uint32_t>(find_macro(*options.macro));
-    const MacroEntry& entry = kMacroTable[index];
+    const MacroEntry& entry = kMacroTable.at(index);
     Outcome outcome;
     outcome.name = std::string(entry.name);
     outcome.call_site = range_bytes(view, file, {0, file.size()});
@@ -362,8 +370,9 @@ struct Run {
     inputs.push_back(std::move(file));
     outcome.expansion = vornix::expand(index, inputs);
     bool attribute = entry.kind == MacroKind::Attribute;
-    diagnose(view, outcome,
-             (attribute ? "the attribute macro `" : "the macro `") + outcome.name + "`");
+    diagnose(
+        view, outcome,
+        (attribute ? "the attribute macro `vornix::" : "the macro `vornix::") + outcome.name + "`");
     outcomes.push_back(std::move(outcome));
   }
 
@@ -419,8 +428,10 @@ struct Run {
         errors += render(view, report.diagnostic) + "\n";
       }
     }
+    // As rustc: a file that cannot be read ends the run without a summary.
     size_t count = error_count();
-    if (count > 0 && input_reports.empty()) {
+    bool unreadable = !input_reports.empty() && input_reports.front().kind == "input";
+    if (count > 0 && !unreadable) {
       errors += "error: aborting due to " +
                 (count == 1 ? std::string("1 previous error")
                             : std::to_string(count) + " previous errors") +
@@ -443,11 +454,11 @@ struct Run {
       json.begin_object();
       json.key("macro");
       json.value(outcome.name);
-      json.key("start");
-      write_place(json, view, outcome.call_site.lo);
+      json.key("call_site");
+      write_range(json, view, outcome.call_site);
       if (outcome.replaced) {
-        json.key("end");
-        write_place(json, view, outcome.replaced->hi);
+        json.key("replaced");
+        write_range(json, view, *outcome.replaced);
       }
       json.key("expansion");
       if (outcome.expansion.stop) {
