@@ -446,6 +446,24 @@ class Lexer {
 
   // --- Identifiers and lifetimes ---------------------------------------------------------------
 
+  // The compiler reads identifiers (not lifetimes) in NFC; the name starts at `name`, after any
+  // `r#`.
+  void push_ident(size_t start, size_t name, size_t end) {
+    const std::string_view text = src_.substr(start, end - start);
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+      out_.push_ident(text, span(start, end));
+    } else {
+      std::u32string chars;
+      for (size_t i = name; i < end; i += char_len(i)) chars.push_back(char_at(i));
+      std::string normal(src_.substr(start, name - start));
+      for (char32_t c : to_nfc(chars)) append_utf8(normal, c);
+      out_.push_ident(normal, span(start, end));
+    }
+    pos_ = end;
+  }
+
   bool ident() {
     const size_t start = pos_;
     const size_t end = skip_ident_continue(start + char_len(start));
@@ -454,8 +472,7 @@ class Lexer {
       return fail(start,
                   "prefix `" + std::string(src_.substr(start, end - start)) + "` is unknown");
     }
-    out_.push_ident(src_.substr(start, end - start), span(start, end));
-    pos_ = end;
+    push_ident(start, start, end);
     return true;
   }
 
@@ -474,8 +491,7 @@ class Lexer {
     const size_t start = pos_;
     const size_t end = skip_ident_continue(start + 2 + char_len(start + 2));
     if (!check_raw_name(start, src_.substr(start + 2, end - start - 2))) return false;
-    out_.push_ident(src_.substr(start, end - start), span(start, end));
-    pos_ = end;
+    push_ident(start, start + 2, end);
     return true;
   }
 

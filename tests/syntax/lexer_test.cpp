@@ -191,6 +191,13 @@ TEST(Lexer, IdentifiersAndKeywords) {
       {"a\u00B7b", "id:a\u00B7b"},  // a middle dot continues an identifier
       {"b c br cr", "id:b id:c id:br id:cr"},
       {"self Self crate super", "id:self id:Self id:crate id:super"},
+      // identifiers are read in NFC; lifetimes are not
+      {"e\u0301 r#e\u0301", "id:\u00E9 id:r#\u00E9"},
+      {"\u212Bngstr\u00F6m", "id:\u00C5ngstr\u00F6m"},
+      {"\u1100\u1161\u11A8", "id:\uAC01"},
+      {"a\u0301\u0301", "id:\u00E1\u0301"},
+      {"o\u0302\u0323", "id:\u1ED9"},
+      {"'e\u0301", "pj:' id:e\u0301"},
   });
 }
 
