@@ -1,5 +1,6 @@
 #include "src/entry/generate.h"
 
+#include <string>
 #include <vector>
 
 #include "syntax/printer.h"
@@ -112,7 +113,10 @@ void runtime_expression(TokenBuilder& b, const FinalConfig& config, const TokenS
   b.at(at.start).q(config.flavor == RuntimeFlavor::MultiThread ? "Builder::new_multi_thread()"
                                                                : "Builder::new_current_thread()");
   if (config.worker_threads) {
-    b.q(".worker_threads(").usize_literal(*config.worker_threads, call_site).q(")");
+    // Written through the template lexer, which reads a word that starts with a digit as one
+    // integer literal: `2usize`.
+    b.q(".worker_threads(").at(call_site).q(std::to_string(*config.worker_threads) + "usize");
+    b.at(at.start).q(")");
   }
   if (config.start_paused) b.q(".start_paused(").boolean(*config.start_paused, call_site).q(")");
   if (config.unhandled_panic) {

@@ -256,7 +256,10 @@ TEST(BuildConfig, ReportsTheFirstProblemWhereItIs) {
   for (const Case& c : cases) {
     Sources sources;
     Configured got = configure(sources, c.m, c.args, c.item);
-    ASSERT_FALSE(got.result.ok()) << c.args << " gave " << describe(*got.result);
+    if (got.result.ok()) {
+      ADD_FAILURE() << c.args << " gave " << describe(*got.result);
+      continue;
+    }
     syntax::MacroError& error = got.result.error();
     ASSERT_EQ(error.messages().size(), 1u);
     EXPECT_EQ(error.text(), c.message) << c.args;

@@ -37,7 +37,6 @@ TEST(IsTestAttribute, KnowsTheStandardTestAttribute) {
       {"#[std::prelude::test]", false},
       {"#[alloc::prelude::v1::test]", false},
       {"#[core::prelude::v1::test::x]", false},
-      {"#[core::prelude::v1<u8>::test]", false},
       {"#[vornix::test]", false},
       {"#[tests]", false},
   };

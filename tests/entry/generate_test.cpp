@@ -26,10 +26,10 @@ constexpr const char* kAllow =
     "clippy::unwrap_in_result)]";
 constexpr Span kCall = Span::call_site();
 
-// The tokens of `item` from the one whose text is `first` through the end of the tree that starts
-// with `last`.
-TokenRange trees(const TokenStream& item, const char* first, const char* last) {
-  return {find_token(item, first), item.next_tree(find_token(item, last, -1))};
+// The tokens of `item` from the first one whose text is `first` through the end of the tree that
+// starts with the `nth` token whose text is `last`.
+TokenRange trees(const TokenStream& item, const char* first, const char* last, int nth) {
+  return {find_token(item, first), item.next_tree(find_token(item, last, nth))};
 }
 
 TEST(WorkedExamples, MainWithoutArguments) {
@@ -55,10 +55,10 @@ TEST(WorkedExamples, MainWithoutArguments) {
   const Span braces = span_of(item, "{");
   TokenStream want;
   TokenBuilder b(want);
-  b.range(item, trees(item, "fn", "("));
+  b.range(item, trees(item, "fn", "(", 0));
   b.at(braces).q("{");
   b.at(kCall).q("let body = async").at(braces).q("{");
-  b.range(item, trees(item, "println", ";")).q("}");
+  b.range(item, trees(item, "println", ";", -1)).q("}");
   b.at(kCall).q("; let body = { if false { let _: &dyn ::core::future::Future<Output = ()> = ");
   b.q("&body; } body };");
   b.at(semi).q(kAllow).q("{");
@@ -98,16 +98,16 @@ TEST(WorkedExamples, TestWithWorkerThreads) {
   TokenStream want;
   TokenBuilder b(want);
   b.q("#[::core::prelude::v1::test]");
-  b.range(item, trees(item, "fn", "("));
+  b.range(item, trees(item, "fn", "(", 0));
   b.at(braces).q("{");
   b.at(kCall).q("let body = async").at(braces).q("{");
-  b.range(item, trees(item, "assert", ";")).q("}");
+  b.range(item, trees(item, "assert", ";", -1)).q("}");
   b.at(kCall).q(";").ident("vornix", kCall.located_at(assert_)).q("::pin!(body);");
   b.q("let body: ::core::pin::Pin<&mut dyn ::core::future::Future<Output = ()>> = body;");
   b.at(semi).q(kAllow).q("{");
   b.at(kCall.located_at(assert_)).q("use vornix::runtime::Builder;");
   b.at(semi).q("return").at(assert_).q("Builder::new_multi_thread().worker_threads(");
-  b.usize_literal(2, kCall).q(")");
+  b.at(kCall).q("2usize").at(assert_).q(")");
   b.at(semi).q(".enable_all().").at(assert_).q("build()");
   b.at(semi).q(".expect(\"Failed building the Runtime\").block_on(").at(kCall).q("body");
   b.at(semi).q(");}");
@@ -141,10 +141,10 @@ TEST(WorkedExamples, LocalRuntimeWithEverySetting) {
   const Span rt2 = span_of(args, "\"rt2\"");
   TokenStream want;
   TokenBuilder b(want);
-  b.range(item, trees(item, "fn", "("));
+  b.range(item, trees(item, "fn", "(", 0));
   b.at(braces).q("{");
   b.at(kCall).q("let body = async").at(braces).q("{");
-  b.range(item, trees(item, "work", "await")).q("}");
+  b.range(item, trees(item, "work", "await", -1)).q("}");
   b.at(kCall).q("; let body = { if false { let _: &dyn ::core::future::Future<Output = ()> = ");
   b.q("&body; } body };");
   b.at(await_).q(kAllow).q("{");
