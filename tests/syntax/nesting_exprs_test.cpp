@@ -1,0 +1,136 @@
+// Deeply nested expressions and patterns: no input may overflow the stack. On a stack sized for
+// the input the parsers take 100,000 levels; on an ordinary 8 MiB thread, 5,000.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include "syntax/deep_stack.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NESTING_BIG_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NESTING_BIG_FRAMES 1
+#endif
+#endif
+#if !defined(__OPTIMIZE__)
+#define NESTING_BIG_FRAMES 1
+#endif
+
+namespace syntax {
+namespace {
+
+std::string repeat(std::string_view s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct Shape {
+  const char* name;
+  bool pattern;
+  std::string (*make)(size_t depth);
+};
+
+const Shape kShapes[] = {
+    {"parens", false, [](size_t n) { return repeat("(", n) + "1" + repeat(")", n); }},
+    {"negations", false, [](size_t n) { return repeat("-", n) + "x"; }},
+    {"arrays", false, [](size_t n) { return repeat("[", n) + "1" + repeat("]", n); }},
+    {"sums", false, [](size_t n) { return repeat("a+(", n) + "a" + repeat(")", n); }},
+    {"blocks", false, [](size_t n) { return repeat("{", n) + repeat("}", n); }},
+    {"closures", false, [](size_t n) { return repeat("|x| ", n) + "x"; }},
+    {"assignments", false, [](size_t n) { return repeat("a = ", n) + "a"; }},
+    {"references", true, [](size_t n) { return repeat("&", n) + "x"; }},
+    {"tuples", true, [](size_t n) { return repeat("(", n) + "x" + repeat(",)", n); }},
+    {"tuple structs", true, [](size_t n) { return repeat("Some(", n) + "x" + repeat(")", n); }},
+    {"slices", true, [](size_t n) { return repeat("[", n) + "x" + repeat("]", n); }},
+    {"bindings", true, [](size_t n) { return repeat("x @ ", n) + "_"; }},
+};
+
+// Runs `fn` on a thread with an 8 MiB stack, the size a compiler thread commonly has.
+void on_small_thread(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{8} << 20);
+  pthread_t thread;
+  auto call = [](void* f) -> void* {
+    (*static_cast<const std::function<void()>*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+std::string parse_once(const TokenStream& tokens, bool pattern) {
+  Parser p(tokens);
+  if (pattern) {
+    auto r = parse_all(p, [&] { return parse_pat(p); });
+    return r.ok() ? "ok" : r.error().text();
+  }
+  auto r = parse_all(p, [&] { return parse_expr(p); });
+  return r.ok() ? "ok" : r.error().text();
+}
+
+TEST(Nesting, HundredThousandLevelsOnADeepStack) {
+  for (const Shape& s : kShapes) {
+    LexResult lexed = lex(s.make(100000));
+    ASSERT_FALSE(lexed.error.has_value()) << s.name;
+    std::string outcome;
+    with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, s.pattern); });
+    EXPECT_EQ(outcome, "ok") << s.name;
+  }
+}
+
+TEST(Nesting, FiveThousandLevelsOnAnOrdinaryThread) {
+#if defined(NESTING_BIG_FRAMES)
+  // Instrumented or unoptimised frames are several times larger; such builds get their stack
+  // from with_deep_stack, which sizes it for them.
+  GTEST_SKIP() << "frames of this build are not those of a release build";
+#endif
+  for (const Shape& s : kShapes) {
+    LexResult lexed = lex(s.make(5000));
+    ASSERT_FALSE(lexed.error.has_value()) << s.name;
+    std::string outcome;
+    on_small_thread([&] { outcome = parse_once(lexed.tokens, s.pattern); });
+    EXPECT_EQ(outcome, "ok") << s.name;
+  }
+}
+
+TEST(Nesting, BeyondTheLimitIsAnErrorNotACrash) {
+  // Past the depth limit the parse stops with a message; the stack is sized for the input.
+  LexResult lexed = lex(repeat("(", 200000) + "1" + repeat(")", 200000));
+  ASSERT_FALSE(lexed.error.has_value());
+  std::string outcome;
+  with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, false); });
+  EXPECT_EQ(outcome, "nesting too deep");
+}
+
+TEST(Nesting, LongFlatChainsNeedNoDepth) {
+  // Left-associative operators, postfix chains and `else if` chains are loops, not recursion.
+  const std::string exprs[] = {
+      repeat("a + ", 300000) + "a",      "x" + repeat(".f()", 300000),
+      "x" + repeat("?", 300000),         repeat("if a {} else ", 300000) + "{}",
+      "{" + repeat("a; ", 300000) + "}",
+  };
+  for (const std::string& src : exprs) {
+    LexResult lexed = lex(src);
+    ASSERT_FALSE(lexed.error.has_value());
+    std::string outcome;
+    on_small_thread([&] { outcome = parse_once(lexed.tokens, false); });
+    EXPECT_EQ(outcome, "ok") << src.substr(0, 20);
+  }
+  LexResult alts = lex(repeat("A | ", 300000) + "B");
+  std::string outcome;
+  on_small_thread([&] { outcome = parse_once(alts.tokens, true); });
+  EXPECT_EQ(outcome, "ok");
+}
+
+}  // namespace
+}  // namespace syntax
