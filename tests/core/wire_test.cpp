@@ -317,6 +317,34 @@ TEST(WireRoundtrip, RejectsMalformedInput) {
   }
 }
 
+// Every prefix of a valid input is either whole streams or rejected, and no single byte
+// changed anywhere makes the reader misbehave (run under the sanitizers, this is the check
+// that nothing is read out of bounds).
+TEST(WireRoundtrip, PrefixesAndChangedBytes) {
+  Input in;
+  in.ident("f").open(0).ident("x", true).punct(':', true).literal("1u8").close().end();
+  size_t first_stream = in.bytes().size();
+  in.open(3).open(1).close().close().literal("\"s\"").end();
+  const std::vector<uint8_t>& full = in.bytes();
+
+  for (size_t len = 0; len < full.size(); ++len) {
+    std::vector<uint8_t> prefix(full.begin(), full.begin() + static_cast<ptrdiff_t>(len));
+    bool whole_streams = len == 0 || len == first_stream;
+    EXPECT_EQ(roundtrip(prefix).status,
+              whole_streams ? VORNIX_STATUS_OUTPUT : VORNIX_STATUS_INTERNAL)
+        << "prefix of " << len;
+  }
+  for (size_t at = 0; at < full.size(); ++at) {
+    for (int value : {0, 1, 2, 3, 4, 5, 0x27, 0x7f, 0x80, 0xff}) {
+      std::vector<uint8_t> changed = full;
+      changed[at] = static_cast<uint8_t>(value);
+      int32_t status = roundtrip(changed).status;
+      EXPECT_TRUE(status == VORNIX_STATUS_OUTPUT || status == VORNIX_STATUS_INTERNAL)
+          << at << " " << value;
+    }
+  }
+}
+
 TEST(WireRoundtrip, NullArguments) {
   uint8_t byte = 0;
   Buffer out;
