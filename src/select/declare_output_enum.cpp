@@ -33,7 +33,8 @@ std::string branch_name(uint32_t i) {
 
 }  // namespace
 
-Expansion declare_output_enum(TokenStream input) {
+// By value like every macro: the invocation's input is moved in and dies here.
+Expansion declare_output_enum(TokenStream input) {  // NOLINT(performance-unnecessary-value-param)
   // The whole stream is one sequence of trees, so the first tree starts at index 0.
   if (input.empty() || !input.is_group(0)) return Expansion::stopped("unexpected macro input");
   const uint32_t branch_count = input.count_trees(1, input.group_end(0));

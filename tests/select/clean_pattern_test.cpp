@@ -227,21 +227,22 @@ TEST(CleanPattern, WalkNeedsNoStackPerLevel) {
   }
   syntax::PatNode leaf{};
   leaf.kind = syntax::PatKind::Ident;
-  leaf.by_ref = 2 * kDepth;
-  leaf.mutability = 2 * kDepth + 1;
-  leaf.ident = 2 * kDepth + 2;
+  constexpr TokenIndex kLeafRef = 2 * kDepth;
+  leaf.by_ref = kLeafRef;
+  leaf.mutability = kLeafRef + 1;
+  leaf.ident = kLeafRef + 2;
   ast.pats.push_back(leaf);
 
-  std::vector<bool> removed(2 * kDepth + 3, false);
+  std::vector<bool> removed(kLeafRef + 3, false);
   clean_pattern(ast, 0, removed);
-  for (uint32_t i = 0; i < kDepth; ++i) {
-    ASSERT_TRUE(removed[2 * i + 1]) << i;
+  for (size_t i = 0; i < kDepth; ++i) {
+    ASSERT_TRUE(removed[(2 * i) + 1]) << i;
     ASSERT_FALSE(removed[2 * i]) << i;
     ASSERT_EQ(ast.pats[i].mutability, syntax::kNoToken);
   }
-  EXPECT_TRUE(removed[2 * kDepth]);
-  EXPECT_TRUE(removed[2 * kDepth + 1]);
-  EXPECT_FALSE(removed[2 * kDepth + 2]);
+  EXPECT_TRUE(removed[kLeafRef]);
+  EXPECT_TRUE(removed[kLeafRef + 1]);
+  EXPECT_FALSE(removed[kLeafRef + 2]);
   EXPECT_EQ(ast.pats[kDepth].by_ref, syntax::kNoToken);
 }
 

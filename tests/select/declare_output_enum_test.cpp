@@ -33,8 +33,9 @@ std::string expected_source(uint32_t branches, const std::string& mask) {
   std::string variants;
   for (uint32_t i = 0; i < branches; ++i) {
     const std::string name = "_" + std::to_string(i);
-    params += (i ? " , " : "") + name;
-    variants += name + " (" + name + ") , ";
+    params += i ? " , " : "";
+    params += name;
+    variants.append(name).append(" (").append(name).append(") , ");
   }
   return "pub (super) enum Out < " + params + (branches ? " " : "") + "> {" + variants +
          "Disabled ,} pub (super) type Mask = " + mask + " ;";
