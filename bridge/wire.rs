@@ -24,6 +24,9 @@ const OUT_STRING_LITERAL: u8 = 6;
 const OUT_INPUT_TREE: u8 = 7;
 const OUT_INPUT_CONTENT: u8 = 8;
 
+/// What `Punct::new` accepts.
+const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+
 /// One call's input: the bytes for the core, and the compiler's trees, spans and streams that
 /// those bytes name by position.
 #[derive(Default)]
@@ -193,6 +196,9 @@ impl Input {
                         s => return Err(format!("bad spacing {s}")),
                     };
                     let span = self.span(&mut reader)?;
+                    if !PUNCT_CHARS.contains(char::from(ch)) {
+                        return Err(format!("bad punctuation character {ch}"));
+                    }
                     let mut punct = Punct::new(char::from(ch), spacing);
                     punct.set_span(span);
                     pieces.trees.push(punct.into());

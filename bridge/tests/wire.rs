@@ -201,6 +201,11 @@ fn hand_written_output_records() {
             Err("span handle 9"),
         ),
         (
+            "bad punctuation character",
+            [&[PUNCT, b'a', 0][..], &call_site, &[END]].concat(),
+            Err("bad punctuation character"),
+        ),
+        (
             "bad spacing",
             [&[PUNCT, b'+', 2][..], &call_site, &[END]].concat(),
             Err("bad spacing"),
