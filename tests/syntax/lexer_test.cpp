@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -574,6 +575,39 @@ TEST(Lexer, DeepNestingNeedsNoStack) {
   for (uint32_t i = 0; i < kDepth; ++i) comments += "/*";
   for (uint32_t i = 0; i < kDepth; ++i) comments += "*/";
   EXPECT_FALSE(lex(comments).error.has_value());
+}
+
+// Inputs glued from the pieces that make the lexer branch: whatever comes out is either an error
+// inside the text or a well-formed stream that lexes back from its own rendering.
+TEST(Lexer, ArbitraryInputIsTokensOrAnError) {
+  constexpr std::string_view kPieces[] = {
+      "'",  "\"", "\\",   "r",    "#", "b", "c",   "/",  "*",    "!",     "a",  "1",
+      "0x", ".",  "e",    "(",    ")", "[", "]",   "{",  "}",    "\n",    "\r", " ",
+      "u",  "é",  "😀",    "\xFF", "_", "-", "+",   "'a", "///",  "/*",    "*/", "r#",
+      "br", "cr", "\\u{", "\\x",  "0", "9", "f32", "\t", "\xC3", "\u0301"};
+  std::mt19937 rng(7);
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    std::string src;
+    const uint32_t pieces = rng() % 12;
+    for (uint32_t k = 0; k < pieces; ++k) src += kPieces[rng() % std::size(kPieces)];
+    SourceMap map;
+    LexResult r = lex(src, map);
+    if (r.error) {
+      EXPECT_LE(r.error->offset, map.text().size()) << src;
+      EXPECT_FALSE(r.error->message.empty()) << src;
+      continue;
+    }
+    for (TokenIndex i = 0; i < r.tokens.size(); ++i) {
+      if (r.tokens.is_group(i)) {
+        EXPECT_GT(r.tokens.group_end(i), i) << src;
+        EXPECT_LE(r.tokens.group_end(i), r.tokens.size()) << src;
+      }
+      EXPECT_TRUE(map.range(r.tokens.span(i).position).has_value()) << src;
+    }
+    LexResult again = lex(to_source(r.tokens));
+    ASSERT_FALSE(again.error.has_value()) << src << " -> " << to_source(r.tokens);
+    EXPECT_EQ(describe(again.tokens), describe(r.tokens)) << src;
+  }
 }
 
 TEST(Lexer, RealisticItem) {
