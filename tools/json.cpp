@@ -41,37 +41,41 @@ void JsonWriter::before_value() {
     after_key_ = false;
     return;
   }
-  if (filled_.empty()) return;
-  if (filled_.back()) out_ += ',';
-  filled_.back() = true;
-  out_ += '\n';
-  out_.append(2 * filled_.size(), ' ');
+  if (open_.empty()) return;
+  Container& container = open_.back();
+  if (container.filled) out_ += container.compact ? ", " : ",";
+  container.filled = true;
+  if (!container.compact) {
+    out_ += '\n';
+    out_.append(2 * open_.size(), ' ');
+  }
 }
 
-void JsonWriter::open(char c) {
+void JsonWriter::open(char c, bool compact) {
   before_value();
   out_ += c;
-  filled_.push_back(false);
+  bool inside_compact = !open_.empty() && open_.back().compact;
+  open_.push_back({false, compact || inside_compact});
 }
 
 void JsonWriter::close(char c) {
-  bool filled = filled_.back();
-  filled_.pop_back();
-  if (filled) {
+  Container closed = open_.back();
+  open_.pop_back();
+  if (closed.filled && !closed.compact) {
     out_ += '\n';
-    out_.append(2 * filled_.size(), ' ');
+    out_.append(2 * open_.size(), ' ');
   }
   out_ += c;
 }
 
-void JsonWriter::begin_object() {
-  open('{');
+void JsonWriter::begin_object(bool compact) {
+  open('{', compact);
 }
 void JsonWriter::end_object() {
   close('}');
 }
 void JsonWriter::begin_array() {
-  open('[');
+  open('[', false);
 }
 void JsonWriter::end_array() {
   close(']');

@@ -11,7 +11,8 @@ namespace vornix::tool {
 
 class JsonWriter {
  public:
-  void begin_object();
+  // A compact object stays on one line: `{"line": 3, "column": 5}`.
+  void begin_object(bool compact = false);
   void end_object();
   void begin_array();
   void end_array();
@@ -27,12 +28,16 @@ class JsonWriter {
 
  private:
   void before_value();
-  void open(char c);
+  void open(char c, bool compact);
   void close(char c);
 
+  struct Container {
+    bool filled = false;  // holds an element already
+    bool compact = false;
+  };
+
   std::string out_;
-  // Per open container: whether it already holds an element.
-  std::vector<bool> filled_;
+  std::vector<Container> open_;
   bool after_key_ = false;
 };
 

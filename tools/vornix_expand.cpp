@@ -285,7 +285,7 @@ void write_place(JsonWriter& json, const SourceView& view, uint32_t offset) {
 
 // {"start": {...}, "end": {...}}; the end is the position just after the range.
 void write_range(JsonWriter& json, const SourceView& view, ByteRange range) {
-  json.begin_object();
+  json.begin_object(true);
   json.key("start");
   write_place(json, view, range.lo);
   json.key("end");

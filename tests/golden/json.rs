@@ -1,6 +1,6 @@
 #[vornix::main]
 async fn main() {
-    println!("tab\there, \"quoted\"");
+    println!("tab	(a real one), \"quoted\", \\ and \u{e9} or é");
 }
 
 #[vornix::test]
