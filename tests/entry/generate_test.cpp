@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "src/entry/entry.h"
 #include "src/entry/item_fn.h"
+#include "syntax/deep_stack.h"
 #include "syntax/parser.h"
 #include "syntax/token_builder.h"
 #include "tests/entry/entry_test_support.h"
@@ -303,13 +306,16 @@ TEST(ContainsImplTrait, LooksWhereTheOutputTypeCanHoldIt) {
 
 TEST(ContainsImplTrait, HandlesDeepNesting) {
   std::string text;
-  for (int i = 0; i < 2000; ++i) text += "& ";
+  for (int i = 0; i < 20000; ++i) text += "& ";
   text += "impl Send";
   const TokenStream tokens = Sources().lex(text);
+  // The parser recurses per level, so it runs on a stack sized for the input, as every
+  // expansion does; the walk over the parsed type must not need one.
   syntax::Parser p(tokens);
-  syntax::Result<syntax::TypeId> type = syntax::parse_type(p);
-  ASSERT_TRUE(type.ok());
-  EXPECT_TRUE(contains_impl_trait(p.ast, *type));
+  std::optional<syntax::Result<syntax::TypeId>> type;
+  syntax::with_deep_stack(tokens.size(), [&] { type.emplace(syntax::parse_type(p)); });
+  ASSERT_TRUE(type->ok());
+  EXPECT_TRUE(contains_impl_trait(p.ast, **type));
 }
 
 }  // namespace
