@@ -4,10 +4,11 @@
 //! `#[vornix::main]` and `#[vornix::test]`, choosing the variant that matches the runtimes it
 //! was built with.
 //!
-//! The macros themselves are written in C++ and compiled into this crate; this file only moves
-//! token streams between the compiler and that core. Each stream is flattened into the byte
-//! format described in `src/wire.h`, with the compiler's trees and spans kept in tables here and
-//! named by handle on the other side, so no token or span changes on the way through.
+//! The macros themselves are written in C++ and compiled into this crate; this crate only
+//! moves token streams between the compiler and that core (`wire`, over the C entry points in
+//! `abi`). Each stream is flattened into the byte format described in `src/wire.h`, with the
+//! compiler's trees, spans and streams kept in tables here and named by handle on the other
+//! side, so no token or span changes on the way through.
 
 #![warn(missing_docs)]
 
