@@ -5,6 +5,7 @@
 
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
+#include "tests/syntax/parse_case.h"
 
 namespace syntax {
 namespace {
@@ -304,6 +305,43 @@ TEST(Expr, EndOfInputInsideAGroupPointsAtItsClose) {
   ASSERT_FALSE(e.ok());
   EXPECT_EQ(e.error().text(), "unexpected end of input, expected expression");
   EXPECT_EQ(e.error().messages()[0].start_span, lexed.tokens.close_span(0));
+}
+
+TEST(Expr, ErrorsPointAtTheOffendingToken) {
+  auto expr = [](Parser& p) { return testing::range_of(parse_expr(p), p.ast.exprs); };
+  testing::check_cases("expression",
+                       {
+                           {"a == b == c", "comparison operators cannot be chained", "1:8"},
+                           {"if x {} else y", "expected one of: curly braces, `if`", "1:14"},
+                           {"f(a b)", "expected `,`", "1:5"},
+                           {"(a +)", "unexpected end of input, expected expression", "1:5"},
+                           {"a +", "unexpected end of input, expected expression", "call site"},
+                           {"match x {\n  A => 1\n  B => 2\n}", "expected one of: `,`, `}`", "3:3"},
+                           {"{ let x = 1 }", "unexpected end of input, expected `;`", "1:13"},
+                           {"a b", "unexpected token", "1:3"},
+                           {"f(a) g", "unexpected token", "1:6"},
+                           {"[1, 2 3]", "expected `,`", "1:7"},
+                           {"x.await.1e3", "expected identifier, `await` or a tuple index", "1:9"},
+                       },
+                       expr);
+}
+
+// Printing an expression's range gives back its tokens with their spans.
+TEST(Expr, CorpusPrintsBackTheSameTokens) {
+  auto expr = [](Parser& p) { return testing::range_of(parse_expr(p), p.ast.exprs); };
+  testing::check_cases(
+      "expression",
+      {
+          {"Builder::new_multi_thread().enable_all().build().unwrap()", nullptr},
+          {"async move { let (a, b) = join(f(), g()).await; a? + b? }", nullptr},
+          {"|cx: &mut Context<'_>| -> Poll<()> { Poll::Ready(()) }", nullptr},
+          {"match (a, b) { (Some(x), _) | (_, Some(x)) => x, (None, None) => 0 }", nullptr},
+          {"[(); 4].map(|()| 0u8)", nullptr},
+          {"&raw const *p as *const u8 as usize & !7", nullptr},
+          {"-(1 << 3) .. -1 as i64", nullptr},
+          {"'b: { if c { break 'b 1; } 2 }", nullptr},
+      },
+      expr);
 }
 
 // Expressions as they stand in real code: each reads to its end.
