@@ -211,6 +211,9 @@ fn return_types_pass_through() {
 }
 
 /// Keeps its documentation, visibility, qualifiers, generics and where clause.
+///
+/// # Safety
+/// None needed: `unsafe` is here only to show that the qualifier survives the rewriting.
 #[vornix::main(flavor = "current_thread")]
 pub async unsafe fn generic_unsafe<T, U: Into<T>>(first: T, second: U) -> (T, T)
 where
@@ -222,8 +225,7 @@ where
 
 #[test]
 fn generic_unsafe_functions_keep_their_signature() {
-    // SAFETY: the function has no safety requirement of its own; it only checks that the
-    // `unsafe` qualifier survives the rewriting.
+    // SAFETY: the function has no safety requirement.
     let pair: (String, String) = unsafe { generic_unsafe(String::from("a"), "b") };
     assert_eq!(pair, ("a".to_string(), "b".to_string()));
     let as_fn: unsafe fn(u64, u8) -> (u64, u64) = generic_unsafe::<u64, u8>;
