@@ -59,13 +59,19 @@ fn main() {
         .or_else(|| thread::available_parallelism().ok().map(usize::from))
         .unwrap_or(1)
         .clamp(1, sources.len().max(1));
+    // Largest files first, so that no long compile starts last.
+    let mut order: Vec<usize> = (0..sources.len()).collect();
+    order
+        .sort_by_key(|&n| std::cmp::Reverse(std::fs::metadata(&sources[n]).map_or(0, |m| m.len())));
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..jobs {
             scope.spawn(|| loop {
-                let n = next.fetch_add(1, Ordering::Relaxed);
-                let Some(src) = sources.get(n) else { break };
+                let Some(&n) = order.get(next.fetch_add(1, Ordering::Relaxed)) else {
+                    break;
+                };
+                let src = &sources[n];
                 if let Err(message) = compile(&compiler, src, &objects[n]) {
                     failures.lock().unwrap().push(message);
                 }
