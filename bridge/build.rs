@@ -67,13 +67,11 @@ fn main() {
     let failures = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..jobs {
-            scope.spawn(|| loop {
-                let Some(&n) = order.get(next.fetch_add(1, Ordering::Relaxed)) else {
-                    break;
-                };
-                let src = &sources[n];
-                if let Err(message) = compile(&compiler, src, &objects[n]) {
-                    failures.lock().unwrap().push(message);
+            scope.spawn(|| {
+                while let Some(&n) = order.get(next.fetch_add(1, Ordering::Relaxed)) {
+                    if let Err(message) = compile(&compiler, &sources[n], &objects[n]) {
+                        failures.lock().unwrap().push(message);
+                    }
                 }
             });
         }
