@@ -21,14 +21,22 @@ struct Ctx {
   std::optional<MacroError> error;
 };
 
-[[gnu::noinline]] PatId fail(Ctx& x, MacroError e) {
+// The value of a failed step: false, or no node.
+struct Failed {
+  operator bool() const { return false; }     // NOLINT: converts by design
+  operator PatId() const { return kNoNode; }  // NOLINT
+};
+
+// Failure: records the error (the first one wins). Out of line: building a message is rare
+// and would otherwise widen every frame that can fail.
+[[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
   if (!x.error) x.error = std::move(e);
-  return kNoNode;
+  return {};
 }
-[[gnu::noinline]] PatId fail_here(Ctx& x, const char* message) {
+[[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
   return fail(x, x.c.error(message));
 }
-[[gnu::noinline]] PatId fail_expected(Ctx& x, char a, char b) {
+[[gnu::noinline]] Failed fail_expected(Ctx& x, char a, char b) {
   Lookahead look(x.c);
   look.peek_punct(a);
   look.peek_punct(b);
@@ -61,21 +69,15 @@ PatId add(Ctx& x, PatNode node, TokenIndex begin) {
 [[gnu::noinline]] bool sub_outer_attrs(Ctx& x) {
   std::vector<Attribute> attrs;
   Status s = parse_outer_attributes(x.p, attrs);
-  if (s.ok()) return true;
-  fail(x, std::move(s).error());
-  return false;
+  return s.ok() || fail(x, std::move(s).error());
 }
 [[gnu::noinline]] bool sub_block(Ctx& x) {
   auto r = parse_block(x.p);
-  if (r.ok()) return true;
-  fail(x, std::move(r).error());
-  return false;
+  return r.ok() || fail(x, std::move(r).error());
 }
 [[gnu::noinline]] bool expect_end(Ctx& x) {
   Status s = x.c.expect_end();
-  if (s.ok()) return true;
-  fail(x, std::move(s).error());
-  return false;
+  return s.ok() || fail(x, std::move(s).error());
 }
 
 // Runs `parse` on the content of the delimited group at the cursor, requires the content to
@@ -122,7 +124,7 @@ bool parse_range_bound(Ctx& x) {
   } else if (peek_negative_literal(c)) {
     c.bump_n(2);
   } else if (!peek_path(c)) {
-    return fail_here(x, "expected range pattern bound") != kNoNode;
+    return fail_here(x, "expected range pattern bound");
   } else if (sub_path(x) == kNoNode) {
     return false;
   }
@@ -155,13 +157,13 @@ PatId parse_no_top_alt(Ctx& x);
 // was seen, which tells a tuple from a parenthesized pattern.
 bool parse_pat_list(Ctx& x, std::vector<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
-  return in_group(x, [&] {
+  return in_group(x, [&]() -> bool {
     while (!c.eof()) {
       PatId e = parse_top_alt(x);
       if (e == kNoNode) return false;
       elems.push_back(e);
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '|') != kNoNode;
+      if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '|');
       comma = true;
     }
     return true;
@@ -205,7 +207,7 @@ bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
     if (field == kNoNode) return false;
     fields.push_back(field);
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '}') != kNoNode;
+    if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '}');
   }
   return true;
 }
