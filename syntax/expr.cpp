@@ -692,6 +692,9 @@ bool parse_array_contents(Ctx& x) {
   return parse_path_start(x, r);
 }
 
+// PrimaryExpression: LITERAL | `true` | `false` | PathExpression | StructExpression
+//   | MacroInvocation | TupleExpression | GroupedExpression | ArrayExpression | BlockExpression
+//   | ClosureExpression | the keyword-led expressions (`if`, `match`, loops, jumps, `let`...)
 Shape parse_primary(Ctx& x, ExprRestriction r) {
   Cursor& c = x.c;
   if (c.eof()) return fail_here(x, "expected expression");
