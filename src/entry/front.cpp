@@ -58,7 +58,7 @@ Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool
                       rt_multi_thread);
 }
 
-TokenStream expand(TokenStream args, TokenStream item, bool rt_multi_thread, bool is_test,
+TokenStream expand(const TokenStream& args, TokenStream item, bool rt_multi_thread, bool is_test,
                    FrontCheck check) {
   Result<ItemFn> read = ItemFn::parse(item);
   if (!read) return token_stream_with_error(std::move(item), std::move(read).error());
@@ -97,11 +97,11 @@ FinalConfig fallback_config() {
 }
 
 TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread) {
-  return expand(std::move(args), std::move(item), rt_multi_thread, false, main_check);
+  return expand(args, std::move(item), rt_multi_thread, false, main_check);
 }
 
 TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread) {
-  return expand(std::move(args), std::move(item), rt_multi_thread, true, test_check);
+  return expand(args, std::move(item), rt_multi_thread, true, test_check);
 }
 
 }  // namespace vornix::entry

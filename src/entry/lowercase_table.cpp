@@ -3,6 +3,7 @@
 
 namespace vornix::entry {
 
+// clang-format off
 const LowerRun kLowerRuns[] = {
     {0x41, 0x5A, 32, 1}, {0xC0, 0xD6, 32, 1}, {0xD8, 0xDE, 32, 1},
     {0x100, 0x12E, 1, 2}, {0x132, 0x136, 1, 2}, {0x139, 0x147, 1, 2},
@@ -172,5 +173,7 @@ const CodeRange kCased[] = {
     {0x1DF0B, 0x1DF1E}, {0x1E900, 0x1E943}, {0x1F130, 0x1F149}, {0x1F150, 0x1F169}, {0x1F170, 0x1F189},
 };
 const size_t kCasedCount = sizeof kCased / sizeof kCased[0];
+
+// clang-format on
 
 }  // namespace vornix::entry

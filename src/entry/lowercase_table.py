@@ -73,6 +73,7 @@ def main():
     print()
     print("namespace vornix::entry {")
     print()
+    print("// clang-format off")
     print("const LowerRun kLowerRuns[] = {")
     rows(runs, 3, lambda r: "{0x%X, 0x%X, %d, %d}," % r)
     print("};")
@@ -84,6 +85,8 @@ def main():
         print("};")
         print("const size_t %sCount = sizeof %s / sizeof %s[0];" % (name, name, name))
         print()
+    print("// clang-format on")
+    print()
     print("}  // namespace vornix::entry")
 
 
