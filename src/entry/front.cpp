@@ -96,10 +96,13 @@ FinalConfig fallback_config() {
   return config;
 }
 
+// The front ends own both streams (the macro table moves them in); the arguments are only read.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread) {
   return expand(args, std::move(item), rt_multi_thread, false, main_check);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread) {
   return expand(args, std::move(item), rt_multi_thread, true, test_check);
 }
