@@ -755,28 +755,22 @@ bool peek_block_like(const Cursor& c) {
   return false;
 }
 
-// `path! { ... }` where a statement stands: moves past it and returns true; otherwise leaves
-// the cursor where it was.
-[[gnu::noinline]] bool eat_brace_macro(Ctx& x) {
-  Cursor saved = x.c;
-  auto path = parse_path(x.p, PathStyle::Expr);
-  if (path.ok() && peek_macro_bang(x.c) && peek_brace_at(x.c, 1)) {
-    x.c.bump_n(2);
-    return true;
-  }
-  x.c = saved;
-  return false;
-}
-
 // An expression where a statement stands (also a match arm's body): a block-like expression
 // ends it unless `.` or `?` continues it, as in `match x {}.len()`; `m! {}` counts as one.
+// A statement that starts with a path reads it once: reading it again after a look-ahead
+// would double the work at every level of nesting inside it.
 Shape parse_stmt_like_expr(Ctx& x) {
   Cursor& c = x.c;
   Shape head;
   if (peek_block_like(c)) {
     head = parse_primary(x, ExprRestriction::None);
-  } else if (c.peek_ident() && !is_keyword(c.stream().text(c.peek())) && eat_brace_macro(x)) {
-    head = other(true);
+  } else if (c.peek_ident() && !is_keyword(c.stream().text(c.peek()))) {
+    head = parse_path_start(x, ExprRestriction::None);
+    if (head.ok && !head.block_like) {
+      head = parse_postfix_rest(x, head);
+      if (!head.ok) return head;
+      return parse_assoc_rest(x, ExprRestriction::None, Prec::Assign, head);
+    }
   } else {
     return parse_inner_expr(x);
   }

@@ -112,6 +112,16 @@ TEST(Nesting, BeyondTheLimitIsAnErrorNotACrash) {
   EXPECT_EQ(outcome, "nesting too deep");
 }
 
+TEST(Nesting, EachLevelIsReadOnce) {
+  // A statement that starts with a path, nested in the path's own generic argument: reading
+  // the path twice per level would take 2^depth steps.
+  LexResult lexed = lex(repeat("{ a::<{ ", 20000) + "1" + repeat(" }>(); }", 20000));
+  ASSERT_FALSE(lexed.error.has_value());
+  std::string outcome;
+  with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, false); });
+  EXPECT_EQ(outcome, "ok");
+}
+
 TEST(Nesting, LongFlatChainsNeedNoDepth) {
   // Left-associative operators, postfix chains and `else if` chains are loops, not recursion.
   const std::string exprs[] = {
