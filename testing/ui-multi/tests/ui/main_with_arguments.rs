@@ -1,3 +1,3 @@
 // The macro names the problem; the compiler still says why such a `main` cannot be.
 #[vornix::main]
-async fn main(argc: i32) {}
+async fn main(_argc: i32) {}

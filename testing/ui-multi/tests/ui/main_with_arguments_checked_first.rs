@@ -1,3 +1,3 @@
 // Neither the missing `async` nor the bad argument is reported: the name check comes first.
 #[vornix::main(flavor)]
-fn main(argc: i32) {}
+fn main(_argc: i32) {}

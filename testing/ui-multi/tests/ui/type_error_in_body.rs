@@ -7,12 +7,14 @@ async fn main() {
     println!("{count}");
 }
 
+// The mismatch of the whole body against the declared type is also reported at the attribute.
 #[vornix::main(flavor = "current_thread")]
 async fn wrong_tail() -> u32 {
     "not a number"
 }
 
-#[vornix::test]
-async fn a_test() {
-    let () = 5u8;
+#[vornix::main(flavor = "local")]
+async fn unknown_method() {
+    let workers = 2u8;
+    workers.spawn_all().await;
 }
