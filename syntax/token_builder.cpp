@@ -23,7 +23,7 @@ TokenBuilder& TokenBuilder::close() {
 
 TokenBuilder& TokenBuilder::usize_literal(uint64_t value, Span span) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%llusize", static_cast<unsigned long long>(value));
+  std::snprintf(buf, sizeof buf, "%lluusize", static_cast<unsigned long long>(value));
   out_.push_literal(buf, span);
   return *this;
 }

@@ -113,10 +113,7 @@ void runtime_expression(TokenBuilder& b, const FinalConfig& config, const TokenS
   b.at(at.start).q(config.flavor == RuntimeFlavor::MultiThread ? "Builder::new_multi_thread()"
                                                                : "Builder::new_current_thread()");
   if (config.worker_threads) {
-    // Written through the template lexer, which reads a word that starts with a digit as one
-    // integer literal: `2usize`.
-    b.q(".worker_threads(").at(call_site).q(std::to_string(*config.worker_threads) + "usize");
-    b.at(at.start).q(")");
+    b.q(".worker_threads(").usize_literal(*config.worker_threads, call_site).q(")");
   }
   if (config.start_paused) b.q(".start_paused(").boolean(*config.start_paused, call_site).q(")");
   if (config.unhandled_panic) {
