@@ -533,7 +533,10 @@ bool parse_match_arms(Ctx& x) {
 }
 
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArm* `}`
+// An arm's body can be another `match` without any group between: this level counts itself.
 [[gnu::noinline]] Shape parse_match(Ctx& x) {
+  Parser::DepthGuard guard(x.p);
+  if (!guard.ok()) return fail(x, x.p.too_deep());
   x.c.bump();  // `match`
   if (!parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok || !expect_brace(x) ||
       !in_group(x, [&] { return parse_match_arms(x); })) {

@@ -46,6 +46,10 @@ const Shape kShapes[] = {
     {"blocks", false, [](size_t n) { return repeat("{", n) + repeat("}", n); }},
     {"closures", false, [](size_t n) { return repeat("|x| ", n) + "x"; }},
     {"assignments", false, [](size_t n) { return repeat("a = ", n) + "a"; }},
+    {"match arms", false,
+     [](size_t n) { return repeat("match x { _ => ", n) + "1" + repeat(" }", n); }},
+    {"statements", false,
+     [](size_t n) { return "{ " + repeat("if a { ", n) + repeat("} ", n) + "}"; }},
     {"references", true, [](size_t n) { return repeat("&", n) + "x"; }},
     {"tuples", true, [](size_t n) { return repeat("(", n) + "x" + repeat(",)", n); }},
     {"tuple structs", true, [](size_t n) { return repeat("Some(", n) + "x" + repeat(")", n); }},
@@ -105,11 +109,22 @@ TEST(Nesting, FiveThousandLevelsOnAnOrdinaryThread) {
 
 TEST(Nesting, BeyondTheLimitIsAnErrorNotACrash) {
   // Past the depth limit the parse stops with a message; the stack is sized for the input.
-  LexResult lexed = lex(repeat("(", 200000) + "1" + repeat(")", 200000));
-  ASSERT_FALSE(lexed.error.has_value());
-  std::string outcome;
-  with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, false); });
-  EXPECT_EQ(outcome, "nesting too deep");
+  const size_t depth = kMaxNestingDepth + 10;
+  const struct {
+    std::string src;
+    bool pattern;
+  } cases[] = {
+      {repeat("(", depth) + "1" + repeat(")", depth), false},
+      {repeat("match x { _ => ", depth) + "1" + repeat("}", depth), false},
+      {repeat("x @ ", depth) + "_", true},
+  };
+  for (const auto& c : cases) {
+    LexResult lexed = lex(c.src);
+    ASSERT_FALSE(lexed.error.has_value());
+    std::string outcome;
+    with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, c.pattern); });
+    EXPECT_EQ(outcome, "nesting too deep") << c.src.substr(0, 20);
+  }
 }
 
 TEST(Nesting, EachLevelIsReadOnce) {
