@@ -36,7 +36,7 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 
 // GenericArgsBinding: IDENT GenericArgs? `=` Type | IDENT `=` Const
 // GenericArgsBounds: IDENT GenericArgs? `:` TypeParamBounds      (the name is already read)
-Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) {
+[[gnu::noinline]] Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) {
   Cursor& c = p.cursor;
   GenericArg arg{GenericArgKind::Constraint, {}, ident};
   if (c.eat_punct(':') != kNoToken) {
@@ -61,7 +61,7 @@ Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) 
 }
 
 // GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
-Result<GenericArg> parse_generic_arg(Parser& p) {
+[[gnu::noinline]] Result<GenericArg> parse_generic_arg(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   GenericArg arg{GenericArgKind::Type, {}};
@@ -101,7 +101,7 @@ Result<GenericArg> parse_generic_arg(Parser& p) {
 }
 
 // ParenthesizedArgs: `(` (Type (`,` Type)* `,`?)? `)` (`->` TypeNoBounds)?
-Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
+[[gnu::noinline]] Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   GenericArgsNode node;
@@ -127,29 +127,60 @@ Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
 }
 
 // QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` and the segments.
-Status parse_qself(Parser& p, PathNode& path) {
+[[gnu::noinline]] Status parse_qself(Parser& p, PathId id) {
   Cursor& c = p.cursor;
   c.bump();  // `<`
   auto self_type = parse_type(p);
   if (!self_type.ok()) return std::move(self_type).error();
-  path.qself = *self_type;
+  p.ast.paths[id].qself = *self_type;
+  bool trait = false;
   if (c.eat_ident("as") != kNoToken) {
-    auto trait = parse_path(p, PathStyle::Type);
-    if (!trait.ok()) return std::move(trait).error();
-    // The trait's segments come first; the node is moved out of the arena slot it was read into.
-    PathNode& t = p.ast.paths[*trait];
-    path.leading_colon = t.leading_colon;
-    path.segments = std::move(t.segments);
-    path.qself_position = static_cast<uint32_t>(path.segments.size());
+    auto path = parse_path(p, PathStyle::Type);
+    if (!path.ok()) return std::move(path).error();
+    // The trait's segments come first; they are moved out of the node they were read into.
+    PathNode& t = p.ast.paths[*path];
+    PathNode& q = p.ast.paths[id];
+    q.leading_colon = t.leading_colon;
+    q.segments = std::move(t.segments);
+    q.qself_position = static_cast<uint32_t>(q.segments.size());
+    trait = true;
   }
   if (c.eat_punct('>') == kNoToken) {
     Lookahead look(c);
-    if (path.qself_position == 0) look.peek_ident("as");
+    if (!trait) look.peek_ident("as");
     look.peek_punct('>');
     return look.error();
   }
   if (!peek_path_sep(c)) return c.error("expected `::`");
   return ok_status();
+}
+
+[[gnu::noinline, gnu::cold]] MacroError expected_comma_or_close(const Cursor& c) {
+  Lookahead look(c);
+  look.peek_punct(',');
+  look.peek_punct('>');
+  return look.error();
+}
+
+[[gnu::noinline, gnu::cold]] MacroError keyword_segment_error(const TokenStream& ts,
+                                                              TokenIndex ident) {
+  return MacroError::at_span(
+      ts.span(ident), "expected identifier, found keyword `" + std::string(ts.text(ident)) + "`");
+}
+
+// The arguments of the segment just read, where the style lets it have them; kNoNode for none.
+[[gnu::noinline]] Result<GenericArgsId> parse_segment_args(Parser& p, PathStyle style) {
+  Cursor& c = p.cursor;
+  bool turbofish = c.peek_puncts("::") && c.peek_nth_punct(2, '<');
+  if (style == PathStyle::Type) {
+    if (c.peek_punct('<')) return parse_generic_args(p);
+    if (c.peek_group(Delimiter::Parenthesis)) return parse_parenthesized_args(p);
+  }
+  if (style != PathStyle::Mod && turbofish) {
+    c.bump_n(2);
+    return parse_generic_args(p);
+  }
+  return kNoNode;
 }
 
 }  // namespace
@@ -161,23 +192,24 @@ bool peek_path_start(const Cursor& c) {
 // Path: `::`? PathSegment (`::` PathSegment)*   |  QualifiedPath
 // PathSegment: PathIdentSegment (`::`? GenericArgs | ParenthesizedArgs)?
 Result<PathId> parse_path(Parser& p, PathStyle style) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
+  // Not guarded: every way back into a path goes through a type or an expression, which are.
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
-  PathNode path;
+  // The node goes into the arena first and is filled in by index: no copy of it lives in the
+  // frames of deeply nested paths.
+  PathId id = Ast::add(p.ast.paths, PathNode{});
   bool qualified = style != PathStyle::Mod && c.peek_punct('<');
   if (qualified) {
-    Status q = parse_qself(p, path);
+    Status q = parse_qself(p, id);
     if (!q.ok()) return std::move(q).error();
     c.bump_n(2);
   } else if (c.eat_puncts("::") != kNoToken) {
-    path.leading_colon = true;
+    p.ast.paths[id].leading_colon = true;
   }
   const TokenStream& ts = c.stream();
   // Keywords may only lead a path: `crate`, `self`, `Self` and `super` first, and `super` after
   // a run of `self`/`super`.
-  bool keywords_so_far = !path.leading_colon && !qualified;
+  bool keywords_so_far = !p.ast.paths[id].leading_colon && !qualified;
   bool first = true;
   for (;;) {
     if (!c.peek_ident()) return c.error("expected identifier");
@@ -186,39 +218,14 @@ Result<PathId> parse_path(Parser& p, PathStyle style) {
     if (is_keyword(w)) {
       bool allowed =
           is_segment_keyword(w) && (first ? keywords_so_far : keywords_so_far && w == "super");
-      if (!allowed) {
-        return MacroError::at_span(ts.span(ident),
-                                   "expected identifier, found keyword `" + std::string(w) + "`");
-      }
-    } else {
-      keywords_so_far = false;
+      if (!allowed) return keyword_segment_error(ts, ident);
     }
     if (w != "self" && w != "super") keywords_so_far = false;
     c.bump();
     first = false;
-    PathSegment segment{ident, kNoNode};
-    if (style == PathStyle::Type) {
-      if (c.peek_punct('<')) {
-        auto args = parse_generic_args(p);
-        if (!args.ok()) return std::move(args).error();
-        segment.args = *args;
-      } else if (c.peek_puncts("::") && c.peek_nth_punct(2, '<')) {
-        c.bump_n(2);
-        auto args = parse_generic_args(p);
-        if (!args.ok()) return std::move(args).error();
-        segment.args = *args;
-      } else if (c.peek_group(Delimiter::Parenthesis)) {
-        auto args = parse_parenthesized_args(p);
-        if (!args.ok()) return std::move(args).error();
-        segment.args = *args;
-      }
-    } else if (style == PathStyle::Expr && c.peek_puncts("::") && c.peek_nth_punct(2, '<')) {
-      c.bump_n(2);
-      auto args = parse_generic_args(p);
-      if (!args.ok()) return std::move(args).error();
-      segment.args = *args;
-    }
-    path.segments.push_back(segment);
+    auto args = parse_segment_args(p, style);
+    if (!args.ok()) return std::move(args).error();
+    p.ast.paths[id].segments.push_back(PathSegment{ident, *args});
     if (!peek_path_sep(c)) break;
     // `a::{...}` and `a::*` belong to use trees, not paths: leave the `::` to the caller.
     TokenIndex after = c.peek_nth(2);
@@ -229,33 +236,26 @@ Result<PathId> parse_path(Parser& p, PathStyle style) {
     }
     c.bump_n(2);
   }
-  path.range = p.range_from(begin);
-  return Ast::add(p.ast.paths, std::move(path));
+  p.ast.paths[id].range = p.range_from(begin);
+  return id;
 }
 
 // GenericArgs: `<` (GenericArg (`,` GenericArg)* `,`?)? `>`
 Result<GenericArgsId> parse_generic_args(Parser& p) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
-  GenericArgsNode node;
+  GenericArgsId id = Ast::add(p.ast.generic_args, GenericArgsNode{});
   for (;;) {
     if (c.eat_punct('>') != kNoToken) break;
     auto arg = parse_generic_arg(p);
     if (!arg.ok()) return std::move(arg).error();
-    node.args.push_back(*arg);
+    p.ast.generic_args[id].args.push_back(*arg);
     if (c.eat_punct('>') != kNoToken) break;
-    if (c.eat_punct(',') == kNoToken) {
-      Lookahead look(c);
-      look.peek_punct(',');
-      look.peek_punct('>');
-      return look.error();
-    }
+    if (c.eat_punct(',') == kNoToken) return expected_comma_or_close(c);
   }
-  node.range = p.range_from(begin);
-  return Ast::add(p.ast.generic_args, std::move(node));
+  p.ast.generic_args[id].range = p.range_from(begin);
+  return id;
 }
 
 // GenericArgsConst: BlockExpression | LiteralExpression | `-` LiteralExpression | `true` | `false`

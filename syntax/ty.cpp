@@ -4,6 +4,9 @@ namespace syntax {
 
 namespace {
 
+// The parse functions of the alternatives are kept out of line: inlined into the dispatcher
+// they would share one frame sized for the largest, and deep nesting pays that at every level.
+
 // Whether a type may go on with `+ Bound`: not right after `&`, `*const` or `fn() ->`, where
 // rustc calls the `+` ambiguous.
 enum class Plus : uint8_t { Allowed, Forbidden };
@@ -15,6 +18,16 @@ TypeNode make(TypeKind kind) {
 TypeId add(Parser& p, TypeNode node, TokenIndex begin) {
   node.range = p.range_from(begin);
   return Ast::add(p.ast.types, std::move(node));
+}
+
+// A node with at most an element and a mutability token, built here so that the recursive
+// callers keep no node of their own.
+[[gnu::noinline]] TypeId add_simple(Parser& p, TypeKind kind, TokenIndex begin,
+                                    TypeId elem = kNoNode, TokenIndex mutability = kNoToken) {
+  TypeNode node = make(kind);
+  node.elem = elem;
+  node.mutability = mutability;
+  return add(p, std::move(node), begin);
 }
 
 bool peek_keyword_free_ident(const Cursor& c) {
@@ -33,7 +46,7 @@ bool peek_bound_start(const Cursor& c) {
 Result<TypeId> parse_type_impl(Parser& p, Plus plus);
 
 // TraitBound: `?`? (`~` `const` | `const`)? `async`? ForLifetimes? TypePath
-Status parse_trait_bound(Parser& p) {
+[[gnu::noinline]] Status parse_trait_bound(Parser& p) {
   Cursor& c = p.cursor;
   c.eat_punct('?');
   if (c.peek_punct('~') && c.peek_nth_ident(1, "const")) {
@@ -52,6 +65,19 @@ Status parse_trait_bound(Parser& p) {
   return ok_status();
 }
 
+// `(` TraitBound `)`
+[[gnu::noinline]] Status parse_paren_bound(Parser& p) {
+  return p.in_group(p.cursor.peek(), [&] { return parse_trait_bound(p); });
+}
+
+// `use` GenericArgs
+[[gnu::noinline]] Status parse_use_bound(Parser& p) {
+  p.cursor.bump();
+  auto args = parse_generic_args(p);
+  if (!args.ok()) return std::move(args).error();
+  return ok_status();
+}
+
 // TypeParamBound: Lifetime | TraitBound | `(` TraitBound `)` | `use` GenericArgs
 Status parse_bound(Parser& p) {
   Cursor& c = p.cursor;
@@ -59,20 +85,13 @@ Status parse_bound(Parser& p) {
     c.bump_n(2);
     return ok_status();
   }
-  if (c.peek_group(Delimiter::Parenthesis)) {
-    return p.in_group(c.peek(), [&] { return parse_trait_bound(p); });
-  }
-  if (c.peek_ident("use") && c.peek_nth_punct(1, '<')) {
-    c.bump();
-    auto args = parse_generic_args(p);
-    if (!args.ok()) return std::move(args).error();
-    return ok_status();
-  }
+  if (c.peek_group(Delimiter::Parenthesis)) return parse_paren_bound(p);
+  if (c.peek_ident("use") && c.peek_nth_punct(1, '<')) return parse_use_bound(p);
   return parse_trait_bound(p);
 }
 
 // (`+` TypeParamBound)* `+`?   -- after a first bound; a `+` followed by no bound ends the list.
-Status parse_more_bounds(Parser& p) {
+[[gnu::noinline]] Status parse_more_bounds(Parser& p) {
   Cursor& c = p.cursor;
   while (c.peek_punct('+')) {
     c.bump();
@@ -84,7 +103,7 @@ Status parse_more_bounds(Parser& p) {
 }
 
 // ImplTraitType: `impl` TypeParamBounds; TraitObjectType: `dyn` TypeParamBounds
-Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
+[[gnu::noinline]] Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();  // `impl` or `dyn`
@@ -95,42 +114,37 @@ Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
     Status more = parse_more_bounds(p);
     if (!more.ok()) return std::move(more).error();
   }
-  return add(p, make(kind), begin);
+  return add_simple(p, kind, begin);
 }
 
 // `&` Lifetime? `mut`? TypeNoBounds
-Result<TypeId> parse_reference(Parser& p) {
+[[gnu::noinline]] Result<TypeId> parse_reference(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();
-  TypeNode node = make(TypeKind::Reference);
   if (c.peek_lifetime()) c.bump_n(2);
-  node.mutability = c.eat_ident("mut");
+  TokenIndex mutability = c.eat_ident("mut");
   auto elem = parse_type_impl(p, Plus::Forbidden);
   if (!elem.ok()) return elem;
-  node.elem = *elem;
-  return add(p, std::move(node), begin);
+  return add_simple(p, TypeKind::Reference, begin, *elem, mutability);
 }
 
 // `*` (`mut` | `const`) TypeNoBounds
-Result<TypeId> parse_ptr(Parser& p) {
+[[gnu::noinline]] Result<TypeId> parse_ptr(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();
-  TypeNode node = make(TypeKind::Ptr);
-  if (c.peek_ident("mut") || c.peek_ident("const")) {
-    node.mutability = c.bump();
-  } else {
+  if (!c.peek_ident("mut") && !c.peek_ident("const")) {
     return c.error("expected `mut` or `const` keyword in raw pointer type");
   }
+  TokenIndex mutability = c.bump();
   auto elem = parse_type_impl(p, Plus::Forbidden);
   if (!elem.ok()) return elem;
-  node.elem = *elem;
-  return add(p, std::move(node), begin);
+  return add_simple(p, TypeKind::Ptr, begin, *elem, mutability);
 }
 
 // `[` Type `]` | `[` Type `;` Expression `]`
-Result<TypeId> parse_slice_or_array(Parser& p) {
+[[gnu::noinline]] Result<TypeId> parse_slice_or_array(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Slice);
@@ -153,7 +167,7 @@ Result<TypeId> parse_slice_or_array(Parser& p) {
 }
 
 // `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`; `(Trait) + Bound` is a trait object.
-Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
+[[gnu::noinline]] Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Tuple);
@@ -188,7 +202,7 @@ Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //                   `(` (MaybeNamedParam `,`)* (MaybeNamedParam | OuterAttribute* `...`)? `)`
 //                   (`->` TypeNoBounds)?
-Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
+[[gnu::noinline]] Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
   Cursor& c = p.cursor;
   c.eat_ident("unsafe");
   if (c.eat_ident("extern") != kNoToken && c.peek_literal()) c.bump();
@@ -225,7 +239,7 @@ Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
 }
 
 // `for<'a>` starts a bare function type or a bare trait object.
-Result<TypeId> parse_for_type(Parser& p, Plus plus) {
+[[gnu::noinline]] Result<TypeId> parse_for_type(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   Status f = parse_for_lifetimes(p);
@@ -251,13 +265,12 @@ Result<TypeId> parse_for_type(Parser& p, Plus plus) {
 }
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
-Result<TypeId> parse_path_type(Parser& p, Plus plus) {
+// What follows the path of a path type: `!` and a group make a macro, `+` a trait object.
+[[gnu::noinline]] Result<TypeId> finish_path_type(Parser& p, PathId path, TokenIndex begin,
+                                                  Plus plus) {
   Cursor& c = p.cursor;
-  TokenIndex begin = c.pos();
-  auto path = parse_path(p, PathStyle::Type);
-  if (!path.ok()) return std::move(path).error();
   TypeNode node = make(TypeKind::Path);
-  node.path = *path;
+  node.path = path;
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {
     c.bump();
     if (!c.peek_group(Delimiter::Parenthesis) && !c.peek_group(Delimiter::Bracket) &&
@@ -272,7 +285,7 @@ Result<TypeId> parse_path_type(Parser& p, Plus plus) {
     node.kind = TypeKind::Macro;
     return add(p, std::move(node), begin);
   }
-  if (plus == Plus::Allowed && c.peek_punct('+') && p.ast.paths[*path].qself == kNoNode) {
+  if (plus == Plus::Allowed && c.peek_punct('+') && p.ast.paths[path].qself == kNoNode) {
     Status more = parse_more_bounds(p);
     if (!more.ok()) return std::move(more).error();
     node.kind = TypeKind::TraitObject;
@@ -281,13 +294,30 @@ Result<TypeId> parse_path_type(Parser& p, Plus plus) {
   return add(p, std::move(node), begin);
 }
 
-Result<TypeId> parse_type_kind(Parser& p, Plus plus) {
+// TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
+[[gnu::noinline]] Result<TypeId> parse_path_type(Parser& p, Plus plus) {
+  TokenIndex begin = p.cursor.pos();
+  auto path = parse_path(p, PathStyle::Type);
+  if (!path.ok()) return std::move(path).error();
+  return finish_path_type(p, *path, begin, plus);
+}
+
+// A `+` after a type that cannot take bounds: rustc reports the whole construct.
+[[gnu::noinline, gnu::cold]] MacroError plus_error(Parser& p, TypeId type, TokenIndex begin) {
+  TypeKind kind = p.ast.types[type].kind;
+  const char* message =
+      kind == TypeKind::Reference || kind == TypeKind::Ptr || kind == TypeKind::BareFn
+          ? "ambiguous `+` in a type"
+          : "expected a path on the left-hand side of `+`";
+  Status rest = parse_more_bounds(p);
+  if (!rest.ok()) return std::move(rest).error();
+  return MacroError::spanning(p.source(), p.range_from(begin), message);
+}
+
+// `!`, `_`, and the bare trait objects that start with `?Trait` or a lifetime: `'a + Send`.
+[[gnu::noinline]] Result<TypeId> parse_other_type(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
-  if (c.peek_punct('&')) return parse_reference(p);
-  if (c.peek_punct('*')) return parse_ptr(p);
-  if (c.peek_group(Delimiter::Bracket)) return parse_slice_or_array(p);
-  if (c.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(p, plus);
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {
     c.bump();
     return add(p, make(TypeKind::Never), begin);
@@ -296,22 +326,33 @@ Result<TypeId> parse_type_kind(Parser& p, Plus plus) {
     c.bump();
     return add(p, make(TypeKind::Infer), begin);
   }
-  if (c.peek_ident("impl")) return parse_bounded(p, TypeKind::ImplTrait, plus);
-  if (c.peek_ident("dyn")) return parse_bounded(p, TypeKind::TraitObject, plus);
-  if (c.peek_ident("for") && c.peek_nth_punct(1, '<')) return parse_for_type(p, plus);
-  if (c.peek_ident("fn") || c.peek_ident("unsafe") || c.peek_ident("extern")) {
-    return parse_bare_fn(p, begin);
-  }
   if (c.peek_punct('?') || (c.peek_lifetime() && plus == Plus::Allowed)) {
-    // A bare trait object that starts with `?Trait` or a lifetime: `'a + Send`.
     Status first = parse_bound(p);
     if (!first.ok()) return std::move(first).error();
     Status more = parse_more_bounds(p);
     if (!more.ok()) return std::move(more).error();
     return add(p, make(TypeKind::TraitObject), begin);
   }
-  if (peek_path_start(c)) return parse_path_type(p, plus);
   return c.error("expected type");
+}
+
+// Only dispatches, so that each call is a tail call and costs the recursion no frame.
+Result<TypeId> parse_type_kind(Parser& p, Plus plus) {
+  Cursor& c = p.cursor;
+  if (c.peek_punct('&')) return parse_reference(p);
+  if (c.peek_punct('*')) return parse_ptr(p);
+  if (c.peek_group(Delimiter::Bracket)) return parse_slice_or_array(p);
+  if (c.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(p, plus);
+  if (c.peek_ident("impl")) return parse_bounded(p, TypeKind::ImplTrait, plus);
+  if (c.peek_ident("dyn")) return parse_bounded(p, TypeKind::TraitObject, plus);
+  if (c.peek_ident("for") && c.peek_nth_punct(1, '<')) return parse_for_type(p, plus);
+  if (c.peek_ident("fn") || c.peek_ident("unsafe") || c.peek_ident("extern")) {
+    return parse_bare_fn(p, c.pos());
+  }
+  if (!c.peek_punct('!') && !c.peek_ident("_") && peek_path_start(c)) {
+    return parse_path_type(p, plus);
+  }
+  return parse_other_type(p, plus);
 }
 
 // Type, with or without the right to take `+ Bound`.
@@ -321,15 +362,7 @@ Result<TypeId> parse_type_impl(Parser& p, Plus plus) {
   TokenIndex begin = p.cursor.pos();
   auto type = parse_type_kind(p, plus);
   if (!type.ok() || plus == Plus::Forbidden || !p.cursor.peek_punct('+')) return type;
-  // A `+` after a type that cannot take bounds: rustc reports the whole construct.
-  TypeKind kind = p.ast.types[*type].kind;
-  const char* message =
-      kind == TypeKind::Reference || kind == TypeKind::Ptr || kind == TypeKind::BareFn
-          ? "ambiguous `+` in a type"
-          : "expected a path on the left-hand side of `+`";
-  Status rest = parse_more_bounds(p);
-  if (!rest.ok()) return std::move(rest).error();
-  return MacroError::spanning(p.source(), p.range_from(begin), message);
+  return plus_error(p, *type, begin);
 }
 
 }  // namespace
