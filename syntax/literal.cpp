@@ -274,15 +274,7 @@ std::optional<std::string> unescape(std::string_view s) {
 // Little-endian 32-bit limbs of an arbitrary-size unsigned value.
 using Limbs = std::vector<uint32_t>;
 
-void mul_add(Limbs& n, uint32_t mul, uint32_t add) {
-  uint64_t carry = add;
-  for (uint32_t& limb : n) {
-    uint64_t v = uint64_t{limb} * mul + carry;
-    limb = static_cast<uint32_t>(v);
-    carry = v >> 32;
-  }
-  if (carry != 0) n.push_back(static_cast<uint32_t>(carry));
-}
+constexpr size_t kMaxConvertedBits = 65536;
 
 // Divides in place, returns the remainder.
 uint32_t div_rem(Limbs& n, uint32_t div) {
@@ -358,11 +350,24 @@ std::optional<std::string> integer_literal_digits(std::string_view text) {
     out += digits.empty() ? "0" : digits;
     return out;
   }
-  // Cost grows with the square of the digit count, which only matters far beyond the 128 bits
+  // Bases 2, 8 and 16 are read by shifting bits into limbs, in linear time. The conversion to
+  // decimal is quadratic in the width, so it is refused past a width far above the 128 bits
   // that the compiler accepts in an integer literal.
-  Limbs value;
-  for (char c : n.digits) {
-    if (c != '_') mul_add(value, n.base, static_cast<uint32_t>(digit_value(c)));
+  const unsigned bits_per_digit = n.base == 16 ? 4 : n.base == 8 ? 3 : 1;
+  std::string_view digits = n.digits;
+  size_t first = 0;
+  while (first < digits.size() && (digits[first] == '0' || digits[first] == '_')) ++first;
+  size_t significant = 0;
+  for (size_t i = first; i < digits.size(); ++i) significant += digits[i] != '_';
+  if (significant * bits_per_digit > kMaxConvertedBits) return std::nullopt;
+  Limbs value((significant * bits_per_digit + 31) / 32, 0);
+  size_t bit = 0;
+  for (size_t i = digits.size(); i-- > first;) {
+    if (digits[i] == '_') continue;
+    uint64_t v = static_cast<uint64_t>(digit_value(digits[i])) << (bit % 32);
+    value[bit / 32] |= static_cast<uint32_t>(v);
+    if ((v >> 32) != 0) value[bit / 32 + 1] |= static_cast<uint32_t>(v >> 32);
+    bit += bits_per_digit;
   }
   out += to_decimal(std::move(value));
   return out;

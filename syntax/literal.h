@@ -29,7 +29,9 @@ enum class LitKind : uint8_t {
 [[nodiscard]] std::optional<std::string> string_literal_value(std::string_view text);
 
 // The decimal digits of an integer literal's value (any base, underscores and suffix dropped),
-// without leading zeros ("0" for zero); nullopt when the text is not an integer literal.
+// without leading zeros ("0" for zero); nullopt when the text is not an integer literal, and for
+// a binary, octal or hexadecimal literal wider than 65,536 bits, whose conversion would cost
+// time out of proportion to its length (the compiler accepts no integer above 128 bits).
 [[nodiscard]] std::optional<std::string> integer_literal_digits(std::string_view text);
 
 // Decimal digits to an unsigned 64-bit value (the size type); on overflow the message of the

@@ -160,6 +160,23 @@ TEST(Literal, IntegerDigitsInEveryBase) {
   }
 }
 
+TEST(Literal, WideLiteralsConvertInProportionToTheirLength) {
+  // 2^65536 - 1 in hex has 19,729 decimal digits; one more hex digit is past the width that is
+  // converted. Decimal literals of any length are only copied.
+  std::string widest = "0x" + std::string(16384, 'f');
+  auto digits = integer_literal_digits(widest);
+  ASSERT_TRUE(digits.has_value());
+  EXPECT_EQ(digits->size(), 19729u);
+  EXPECT_EQ(digits->substr(0, 6), "200352");
+  EXPECT_EQ(digits->substr(digits->size() - 6), "156735");
+  EXPECT_FALSE(integer_literal_digits("0x1" + std::string(16384, '0')).has_value());
+  EXPECT_EQ(integer_literal_digits("0x" + std::string(100000, '0') + "1_u8"), "1");
+  std::string decimal(1000000, '7');
+  EXPECT_EQ(integer_literal_digits(decimal), decimal);
+  EXPECT_STREQ(parse_usize_digits(*integer_literal_digits(widest)).error,
+               "number too large to fit in target type");
+}
+
 TEST(Literal, ParseUsizeDigits) {
   struct Case {
     const char* digits;
