@@ -120,6 +120,13 @@ std::string number_column(uint32_t number, size_t width) {
   return std::string(width - std::min(width, digits.size()), ' ') + digits;
 }
 
+// A shown line of source, without trailing blanks.
+std::string source_line(std::string text) {
+  size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return text + "\n";
+}
+
 }  // namespace
 
 std::string render(const SourceView& view, const Diagnostic& diagnostic) {
@@ -140,13 +147,13 @@ std::string render(const SourceView& view, const Diagnostic& diagnostic) {
     uint32_t start_col = display_column(first.text, range.lo - first.start);
     if (first.start == last.start) {
       uint32_t end_col = display_column(first.text, range.hi - first.start);
-      out += number_column(first.number, width) + " | " + expand_tabs(first.text) + "\n";
+      out += source_line(number_column(first.number, width) + " | " + expand_tabs(first.text));
       out += pad + " | " + std::string(start_col, ' ') +
              std::string(std::max<uint32_t>(1, end_col - std::min(end_col, start_col)), '^') + "\n";
     } else {
       bool from_line_start = start_col == first_non_blank(first.text);
-      out += number_column(first.number, width) + (from_line_start ? " | / " : " |   ") +
-             expand_tabs(first.text) + "\n";
+      out += source_line(number_column(first.number, width) +
+                         (from_line_start ? " | / " : " |   ") + expand_tabs(first.text));
       if (!from_line_start) out += pad + " |  " + std::string(start_col + 1, '_') + "^\n";
       uint32_t count = last.number - first.number + 1;
       Line line = first;
@@ -154,7 +161,7 @@ std::string render(const SourceView& view, const Diagnostic& diagnostic) {
         line = next_line(view, line);
         bool shown = count <= kMaxShownLines || k < kHeadLines || k >= count - kTailLines;
         if (shown) {
-          out += number_column(line.number, width) + " | | " + expand_tabs(line.text) + "\n";
+          out += source_line(number_column(line.number, width) + " | | " + expand_tabs(line.text));
         } else if (k == kHeadLines) {
           out += "...\n";
         }
