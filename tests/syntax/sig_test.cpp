@@ -141,3 +141,63 @@ TEST(Signature, PrintsWithoutAsyncOnceCleared) {
 
 }  // namespace
 }  // namespace syntax
+
+namespace syntax {
+namespace {
+
+// Signatures in the forms real code writes them (many after the Rust Reference's examples):
+// each is read whole and prints back to exactly its tokens and spans.
+TEST(Signature, CorpusRoundTrips) {
+  testing::check_cases(
+      "corpus",
+      {
+          {"fn answer_to_life_the_universe_and_everything() -> i32", nullptr},
+          {"fn first((value, _): (i32, i32)) -> i32", nullptr},
+          {"const fn square(x: i32) -> i32", nullptr},
+          {"async fn example(x: &str) -> usize", nullptr},
+          {"extern \"Rust\" fn foo()", nullptr},
+          {"unsafe extern \"C\" fn printf(format: *const c_char, args: ...) -> c_int", nullptr},
+          {"fn foo<'a, T: ?Sized + 'a>(x: &'a T) -> impl Iterator<Item = &'a T> + 'a", nullptr},
+          {"fn call_on_ref_zero<F>(f: F) where for<'a> F: Fn(&'a i32)", nullptr},
+          {"fn generic<T: Default, const N: usize>() -> [T; N] where [T; N]: Default", nullptr},
+          {"fn make_closure() -> Box<dyn Fn(i32) -> i32 + Send + Sync + 'static>", nullptr},
+          {"fn apply<F: FnOnce(u8) -> u8>(f: F) -> u8", nullptr},
+          {"fn takes(f: for<'a> fn(&'a str) -> &'a str, g: unsafe extern \"C\" fn(i32, ...) -> "
+           "i32)",
+           nullptr},
+          {"fn ret_ref<'a>(self: &'a Rc<Self>) -> Option<&'a <Self as Deref>::Target>", nullptr},
+          {"fn f(Point { x, y }: Point, [a, b, ..]: [u8; 4], &(ref c, mut d): &(u8, u8))", nullptr},
+          {"fn weird(_: impl Fn() -> Box<dyn Fn() -> Vec<Vec<Option<u8>>>>) -> ()", nullptr},
+          {"fn q<T>() -> <<T as Iterator>::Item as IntoIterator>::IntoIter where T: Iterator, "
+           "T::Item: IntoIterator",
+           nullptr},
+          {"fn macros(x: my_type!(u8)) -> vec_of![u8]", nullptr},
+          {"fn arrays(a: [[u8; 4]; { 2 * N }], b: [u8; size_of::<u64>() * 2]) -> [(); 0]", nullptr},
+          {"fn ptrs(a: *const *mut u8, b: *mut [u8], c: *const dyn Any) -> *mut ()", nullptr},
+          {"fn never() -> !", nullptr},
+          {"fn tuple(x: (u8,), y: ((), ((),))) -> (u8, (u16, u32),)", nullptr},
+          {"fn bounds<T>(t: T) where T: Clone + Send + Sync + 'static + ?Sized, 'b: 'a,", nullptr},
+          {"async unsafe fn f<'a, 'b: 'a>(&'a mut self, other: &'b Self) -> Result<(), "
+           "Box<dyn std::error::Error + Send + Sync>>",
+           nullptr},
+          {"fn gat<T: for<'a> LendingIterator<Item<'a> = &'a u8>>()", nullptr},
+          {"fn assoc_const<T: Trait<N = 3>>()", nullptr},
+          {"fn attrs(#[cfg(unix)] fd: RawFd, #[allow(unused)] _x: u8)", nullptr},
+          {"fn lifetimes<'a: 'b + 'c, 'b, 'c>(x: &'a u8) -> &'b u8 where 'c: 'b", nullptr},
+          {"fn raw(r#type: u8, r#match: r#fn) -> r#struct", nullptr},
+          {"fn qualified(x: <Vec<u8> as IntoIterator>::Item, y: <[u8]>::Output)", nullptr},
+          {"fn closures() -> impl for<'a> Fn(&'a u8) -> &'a u8", nullptr},
+          {"fn paren_bound(x: Box<dyn (Fn()) + Send>)", nullptr},
+          {"fn turbofish_len(x: [u8; Foo::<3>::LEN])", nullptr},
+          {"fn consts<const B: bool = true, const C: char = 'x'>(x: Foo<{ B }, -1, 'c'>)", nullptr},
+          {"fn pinned(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<Self::Output>", nullptr},
+          {"fn trait_objects(a: &dyn Fn(&u8) -> bool, b: &mut (dyn Write + Send))", nullptr},
+          {"async fn main() -> Result<(), Box<dyn std::error::Error>>", nullptr},
+          {"fn shifts(x: Vec<Vec<Vec<u8>>>, y: HashMap<u8, Vec<Vec<u8>>>) -> Vec<Vec<u8>>",
+           nullptr},
+      },
+      sig_range);
+}
+
+}  // namespace
+}  // namespace syntax

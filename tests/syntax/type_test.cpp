@@ -340,3 +340,63 @@ TEST(Generics, ParamsAndWhereClauses) {
 
 }  // namespace
 }  // namespace syntax
+
+namespace syntax {
+namespace {
+
+// What a `$t:ty` fragment arrives as: the type inside a group without delimiters.
+TokenStream with_invisible_group(std::string_view before, std::string_view inside,
+                                 std::string_view after) {
+  TokenStream ts;
+  ts.append(lex(before).tokens);
+  TokenIndex g = ts.open_group(Delimiter::None, Span::from_handle(7));
+  ts.append(lex(inside).tokens);
+  ts.close_group(g);
+  ts.append(lex(after).tokens);
+  return ts;
+}
+
+TEST(Type, ReadsThroughGroupsWithoutDelimiters) {
+  struct GroupCase {
+    const char* before;
+    const char* inside;
+    const char* after;
+    const char* error;  // nullptr: accepted
+  };
+  const GroupCase cases[] = {
+      {"&", "Vec<u8>", "", nullptr},
+      {"Vec<", "u8", ">", nullptr},
+      {"", "dyn Trait", "", nullptr},
+      {"[", "u8", "; 3]", nullptr},
+      {"", "u8", "", nullptr},
+      {"", "u8 u8", "", "unexpected token"},
+      {"&", "", "", "unexpected end of input, expected type"},
+  };
+  for (const GroupCase& c : cases) {
+    TokenStream ts = with_invisible_group(c.before, c.inside, c.after);
+    Parser p(ts);
+    auto t = parse_all(p, [&] { return parse_type(p); });
+    if (c.error != nullptr) {
+      ASSERT_FALSE(t.ok()) << c.before << c.inside << c.after;
+      EXPECT_EQ(t.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(t.ok()) << c.before << c.inside << c.after << ": " << t.error().text();
+    TokenStream printed;
+    print_range(printed, ts, p.ast.types[*t].range);
+    EXPECT_TRUE(same_tokens(printed, ts)) << c.before << c.inside << c.after;
+  }
+}
+
+TEST(Type, LeftoversInsideDelimitersNameTheCloser) {
+  testing::check_cases("leftovers",
+                       {
+                           {"impl (Trait x)", "unexpected token, expected `)`", "1:13"},
+                           {"[u8; N M]", "unexpected token, expected `]`", "1:8"},
+                           {"Box<dyn (Fn() + Send)>", "unexpected token, expected `)`", "1:15"},
+                       },
+                       type_range);
+}
+
+}  // namespace
+}  // namespace syntax
