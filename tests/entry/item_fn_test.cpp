@@ -181,3 +181,54 @@ TEST(ItemFn, IntoTokensKeepsAsyncUnlessCleared) {
 
 }  // namespace
 }  // namespace vornix::entry
+
+namespace vornix::entry {
+namespace {
+
+// Whole functions as real code writes them: the statements together are the body's content,
+// token for token with their spans, and the function prints back (with its own statements as
+// the new body) to exactly the input.
+TEST(ItemFn, CorpusRoundTrips) {
+  const char* corpus[] = {
+      "#[vornix::main] async fn main() { println!(\"hello\"); }",
+      "#[vornix::test(flavor = \"multi_thread\", worker_threads = 2)]\n"
+      "async fn works() -> Result<(), Box<dyn std::error::Error>> {\n"
+      "    let x = async { 1 }.await;\n"
+      "    assert_eq!(x, 1);\n"
+      "    Ok(())\n"
+      "}",
+      "/// Documented.\n#[inline] pub(crate) async unsafe fn f<'a, T: Send + 'a>(x: &'a T) -> "
+      "&'a T where T: Sync { let _ = match x { _ => 1 }; x }",
+      "pub async fn g(mut self: Box<Self>, (a, b): (u8, u8)) { loop { break; } ; ; }",
+      "async fn h() { let v = vec![1; 3]; for i in v { if i > 0 { continue } } }",
+      "async fn weird() { } ",
+  };
+  for (const char* src : corpus) {
+    syntax::SourceMap map;
+    auto lexed = syntax::lex(src, map);
+    ASSERT_FALSE(lexed.error.has_value()) << src;
+    TokenStream original = lexed.tokens;
+    auto f = ItemFn::parse(std::move(lexed.tokens));
+    ASSERT_TRUE(f.ok()) << src << ": " << f.error().text();
+
+    TokenStream body;
+    for (syntax::TokenRange r : f->stmts()) body.append_range(f->source(), r);
+    syntax::TokenIndex last = 0;
+    for (syntax::TokenIndex i = 0; i < original.size(); i = original.next_tree(i)) last = i;
+    TokenStream content;
+    content.append_range(original, last + 1, original.group_end(last));
+    EXPECT_TRUE(syntax::same_tokens(body, content)) << src;
+    TokenStream setup = body;
+    TokenStream out = std::move(*f).into_tokens({}, std::move(setup), {});
+
+    // Printed back, only the body's braces differ: they carry the body's whole span.
+    EXPECT_EQ(syntax::to_source(out), syntax::to_source(original)) << src;
+    TokenStream head, original_head;
+    head.append_range(out, 0, out.size() - content.size() - 1);
+    original_head.append_range(original, 0, last);
+    EXPECT_TRUE(syntax::same_tokens(head, original_head)) << src;
+  }
+}
+
+}  // namespace
+}  // namespace vornix::entry
