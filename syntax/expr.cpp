@@ -831,14 +831,12 @@ void skip_item(Cursor& c) {
       break;
     }
   }
-  bool semicolon_only = false;
-  if (look.peek_ident("static") || look.peek_ident("type") || look.peek_ident("use")) {
-    semicolon_only = true;
-  } else if (look.peek_ident("const")) {
+  bool semicolon_only = look.peek_ident("static") || look.peek_ident("type") ||
+                        look.peek_ident("use") ||
+                        (look.peek_ident("extern") && look.peek_nth_ident(1, "crate"));
+  if (look.peek_ident("const")) {
     semicolon_only = !(look.peek_nth_ident(1, "fn") || look.peek_nth_ident(1, "unsafe") ||
                        look.peek_nth_ident(1, "async") || look.peek_nth_ident(1, "extern"));
-  } else if (look.peek_ident("extern") && look.peek_nth_ident(1, "crate")) {
-    semicolon_only = true;
   }
   while (!c.eof()) {
     if (c.eat_punct(';') != kNoToken) return;
@@ -900,8 +898,8 @@ Shape parse_block_shape(Ctx& x) {
 
 Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
   if (!shape.ok) return std::move(*x.error);
-  ExprNode node{shape.kind, x.p.range_from(begin), shape.lit, shape.path};
-  return Ast::add(x.p.ast.exprs, std::move(node));
+  return Ast::add(x.p.ast.exprs,
+                  ExprNode{shape.kind, x.p.range_from(begin), shape.lit, shape.path});
 }
 
 }  // namespace

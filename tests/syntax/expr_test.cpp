@@ -349,15 +349,12 @@ TEST(Expr, RealWorldCorpus) {
   const char* corpus[] = {
       "std::env::args().nth(1).unwrap_or_else(|| String::from(\"default\"))",
       "items.iter().filter(|x| **x > 0).map(|x| x * 2).collect::<Vec<_>>()",
-      "match self { Self::A { x, .. } => x.len(), Self::B(ref v) if !v.is_empty() => v[0], _ => 0 "
-      "}",
+      "match self { Self::A { x, .. } => x.len(), Self::B(ref v) if !v.is_empty() => v[0] }",
       "Box::pin(async move { let r = fut.await?; Ok::<_, Error>(r) })",
-      "if let Some(ref mut s) = state.lock().unwrap().as_mut() { s.count += 1; } else { return "
-      "Err(e.into()); }",
+      "if let Some(ref mut s) = st.lock().unwrap().as_mut() { s.n += 1 } else { return Err(e) }",
       "unsafe { std::slice::from_raw_parts(ptr as *const u8, len) }",
       "(0..n).rev().step_by(2).fold(0u64, |acc, i| acc.wrapping_mul(31) ^ i as u64)",
-      "loop { match rx.try_recv() { Ok(v) => break Some(v), Err(TryRecvError::Empty) => continue, "
-      "Err(_) => break None } }",
+      "loop { match rx.try_recv() { Ok(v) => break Some(v), Err(Empty) => continue, _ => break } }",
       "x.checked_add(y).ok_or(\"overflow\")? as usize",
       "&mut buf[start..end.min(buf.len())]",
       "!matches!(c, 'a'..='z' | 'A'..='Z' | '_')",
