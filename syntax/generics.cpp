@@ -96,6 +96,9 @@ bool peek_where_item_start(const Cursor& c) {
 
 // GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`
 Result<TokenRange> parse_generic_params(Parser& p) {
+  // Bounds lead back here without passing a type: `for<T: for<U: ...> A> B`.
+  Parser::DepthGuard guard(p);
+  if (!guard.ok()) return p.too_deep();
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");

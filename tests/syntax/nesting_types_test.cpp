@@ -40,6 +40,9 @@ const Shape kShapes[] = {
     {"fn args", [](size_t n) { return repeat("fn(", n) + "T" + repeat(")", n); }},
     {"dyn bounds", [](size_t n) { return repeat("dyn A<", n) + "T" + repeat(">", n); }},
     {"fn traits", [](size_t n) { return repeat("F(", n) + "T" + repeat(")", n); }},
+    {"binders", [](size_t n) { return "impl " + repeat("for<T: ", n) + "X" + repeat("> X", n); }},
+    {"paren bounds",
+     [](size_t n) { return "impl " + repeat("(for<T: ", n) + "X" + repeat("> X)", n); }},
 };
 
 // Runs `fn` on a thread with an 8 MiB stack, the size a compiler thread commonly has.
