@@ -41,7 +41,8 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-// The JSON string literal for `text`; bytes that are not valid UTF-8 are kept as they are.
+// The JSON string literal for `text`; a byte that is not part of well-formed UTF-8 becomes
+// U+FFFD, so the output is always valid JSON.
 [[nodiscard]] std::string json_quote(std::string_view text);
 
 }  // namespace vornix::tool
