@@ -107,7 +107,7 @@ TEST(RenderError, PiecesAndSpans) {
   EXPECT_EQ(view.span_text(syntax::Span::call_site()), "call site");
   EXPECT_EQ(view.span_text(syntax::Span::call_site().located_at(file.tokens.span(1))),
             "call site located at 1:4");
-  EXPECT_EQ(view.resolve(syntax::Span::call_site()).hi, 2u);
+  EXPECT_EQ(view.resolve(syntax::Span::call_site()).hi, 2U);
 }
 
 TEST(JsonQuote, EscapesWhatJsonRequires) {
