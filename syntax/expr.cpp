@@ -904,14 +904,15 @@ Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
 
 }  // namespace
 
-// Strict and reserved keywords of the 2018 and later editions.
+// Strict and reserved keywords of the 2018 and later editions, less `try`: code of the 2015
+// edition still calls `try!(...)`, and a later edition's compiler rejects it on its own.
 constexpr std::string_view kKeywords[] = {
     "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
     "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
     "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
     "Self",  "static", "struct",   "super",   "trait", "true",     "type",  "unsafe", "use",
     "where", "while",  "abstract", "become",  "box",   "do",       "final", "macro",  "override",
-    "priv",  "typeof", "unsized",  "virtual", "yield", "try",      "_",
+    "priv",  "typeof", "unsized",  "virtual", "yield", "_",
 };
 
 bool is_keyword(std::string_view word) {

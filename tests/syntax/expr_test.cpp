@@ -167,6 +167,7 @@ TEST(Expr, StopsAtTheEndOfOneExpression) {
       {"{ async fn f() {} unsafe fn g() {} unsafe { h() } }", ""},
       {"{ x.await? ; }", ""},
       {"\"abc\".len()", ""},
+      {"try!(f()).g()", ""},
       {"1.0 + 2.5e3", ""},
   };
   expect_stops(cases, std::size(cases), ExprRestriction::None);
