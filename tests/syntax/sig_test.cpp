@@ -201,3 +201,39 @@ TEST(Signature, CorpusRoundTrips) {
 
 }  // namespace
 }  // namespace syntax
+
+namespace syntax {
+namespace {
+
+// Every signature of a small corpus with any one token tree taken out, at any depth: the parser
+// either reads it all or reports an error; it never stops early without one, and never crashes.
+TEST(Signature, SurvivesAnyOneTreeTakenOut) {
+  const char* corpus[] = {
+      "pub(crate) const async unsafe extern \"C\" fn f<'a, T: ?Sized + Iterator<Item = &'a u8>, "
+      "const N: usize = 3>(#[a] &'a mut self, (x, y): (u8, [u16; N]), z: impl Fn(u8) -> u8 + "
+      "Send, ...) -> Box<dyn for<'b> Fn(&'b u8) -> <T as Tr>::Out + 'a> where T: Clone, 'a: 'a",
+      "fn g(f: unsafe extern \"C\" fn(a: u8, ...) -> !, m: m![x], p: *const [(); 0]) -> (u8,)",
+  };
+  for (const char* src : corpus) {
+    LexResult lexed = lex(src);
+    const TokenStream& ts = lexed.tokens;
+    for (TokenIndex i = 0; i < ts.size(); ++i) {
+      std::vector<bool> removed(ts.size(), false);
+      for (TokenIndex k = i; k < ts.next_tree(i); ++k) removed[k] = true;
+      TokenStream cut;
+      cut.append_range_except(ts, {0, ts.size()}, removed);
+      Parser p(cut);
+      auto vis = parse_visibility(p);
+      ASSERT_TRUE(vis.ok());
+      auto sig = parse_all(p, [&] { return parse_signature(p); });
+      if (sig.ok()) {
+        EXPECT_EQ(sig->range.end, cut.size()) << to_source(cut);
+      } else {
+        EXPECT_FALSE(sig.error().text().empty()) << to_source(cut);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace syntax
