@@ -16,24 +16,19 @@ using syntax::TokenStream;
 
 namespace {
 
-// The body after its inner attributes: cut at every top-level `;`, which ends the statement it
-// closes; a `;` with nothing before it is a statement of its own.
-std::vector<TokenRange> cut_statements(Cursor c) {
+// The body after its inner attributes, tree by tree as the compiler hands them over: every
+// top-level `;` ends the statement it closes (a `;` with nothing before it is a statement of its
+// own), and any group, one without delimiters included, is taken whole.
+std::vector<TokenRange> cut_statements(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
   std::vector<TokenRange> stmts;
-  const TokenStream& ts = c.stream();
-  TokenIndex begin = c.pos();
-  bool any = false;
-  while (!c.eof()) {
-    TokenIndex tree = c.bump();
-    // A statement starts at its first visible tree, not at an invisible group opened before it.
-    if (!any) begin = tree;
-    any = true;
-    if (ts.is_punct(tree, ';')) {
-      stmts.push_back({begin, c.pos()});
-      any = false;
+  TokenIndex start = begin;
+  for (TokenIndex i = begin; i < end; i = ts.next_tree(i)) {
+    if (ts.is_punct(i, ';')) {
+      stmts.push_back({start, i + 1});
+      start = i + 1;
     }
   }
-  if (any) stmts.push_back({begin, c.pos()});
+  if (start < end) stmts.push_back({start, end});
   return stmts;
 }
 
@@ -61,7 +56,7 @@ Result<ItemFn> ItemFn::parse(TokenStream item) {
     c = outer_cursor.enter(brace);
     Status inner = syntax::parse_inner_attributes(p, f.inner_attrs_);
     if (!inner.ok()) return inner;
-    f.stmts_ = cut_statements(c);
+    f.stmts_ = cut_statements(f.source_, c.pos(), c.scope_end());
     c = outer_cursor;
     c.bump();
     return syntax::ok_status();

@@ -232,3 +232,32 @@ TEST(ItemFn, CorpusRoundTrips) {
 
 }  // namespace
 }  // namespace vornix::entry
+
+namespace vornix::entry {
+namespace {
+
+// A group without delimiters (what a macro's `$e` becomes) is one tree of the body: the
+// semicolons inside it do not cut.
+TEST(ItemFn, GroupsWithoutDelimitersAreTakenWhole) {
+  TokenStream item = syntax::lex("fn f()").tokens;
+  syntax::TokenIndex body = item.open_group(syntax::Delimiter::Brace, Span::from_handle(90));
+  item.append(syntax::lex("a;").tokens);
+  syntax::TokenIndex none = item.open_group(syntax::Delimiter::None, Span::from_handle(91));
+  item.append(syntax::lex("b; c").tokens);
+  item.close_group(none);
+  item.append(syntax::lex("d; e").tokens);
+  item.close_group(body);
+
+  auto f = ItemFn::parse(std::move(item));
+  ASSERT_TRUE(f.ok()) << f.error().text();
+  ASSERT_EQ(f->stmts().size(), 3u);
+  EXPECT_EQ(stmts_of(*f)[0], "a ;");
+  EXPECT_EQ(stmts_of(*f)[2], "e");
+  const syntax::TokenRange second = f->stmts()[1];
+  EXPECT_TRUE(f->source().is_group(second.begin));
+  EXPECT_EQ(f->source().delimiter(second.begin), syntax::Delimiter::None);
+  EXPECT_EQ(f->source().count_trees(second.begin, second.end), 3u);  // the group, `d`, `;`
+}
+
+}  // namespace
+}  // namespace vornix::entry
