@@ -51,7 +51,7 @@ Status parse_outer_attributes(Parser& p, std::vector<Attribute>& out) {
   while (p.cursor.peek_punct('#') && !p.cursor.peek_nth_punct(1, '!')) {
     auto attr = parse_outer_attribute(p);
     if (!attr.ok()) return std::move(attr).error();
-    out.push_back(std::move(*attr));
+    out.push_back(*attr);
   }
   return ok_status();
 }
@@ -60,7 +60,7 @@ Status parse_inner_attributes(Parser& p, std::vector<Attribute>& out) {
   while (p.cursor.peek_punct('#') && p.cursor.peek_nth_punct(1, '!')) {
     auto attr = parse_inner_attribute(p);
     if (!attr.ok()) return std::move(attr).error();
-    out.push_back(std::move(*attr));
+    out.push_back(*attr);
   }
   return ok_status();
 }
