@@ -11,8 +11,6 @@
 namespace vornix::tool {
 namespace {
 
-using syntax::TokenStream;
-
 // "path | table name | args | item" per invocation, the item as the macro receives it.
 std::vector<std::string> found(std::string_view source, std::string_view alias = "",
                                Runtime runtime = Runtime::Multi) {

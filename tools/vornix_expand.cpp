@@ -23,9 +23,10 @@
 
 #include "src/lib.h"
 #include "syntax/lexer.h"
-#include "syntax/literal.h"
+#include "tools/compile_errors.h"
 #include "tools/invocations.h"
 #include "tools/json.h"
+#include "tools/options.h"
 #include "tools/pretty_print.h"
 #include "tools/render_error.h"
 #include "tools/token_dump.h"
@@ -33,8 +34,6 @@
 namespace vornix::tool {
 namespace {
 
-using syntax::Delimiter;
-using syntax::Span;
 using syntax::TokenIndex;
 using syntax::TokenRange;
 using syntax::TokenStream;
@@ -42,115 +41,6 @@ using syntax::TokenStream;
 constexpr int kExitOk = 0;
 constexpr int kExitCompileError = 1;
 constexpr int kExitBadInput = 2;
-
-constexpr std::string_view kUsage =
-    "usage: vornix-expand [--runtime multi|rt|none] [--crate-alias ALIAS] [--tokens]\n"
-    "                     [--format text|json] FILE|-\n"
-    "       vornix-expand --macro NAME [--args TOKENS] [--tokens] [--format text|json] FILE|-\n"
-    "\n"
-    "The first form expands every item annotated with #[vornix::main], #[vornix::test] or one\n"
-    "of their variants (also #[ALIAS::...] with --crate-alias) and prints the source with each\n"
-    "item replaced by its expansion. --runtime chooses what #[vornix::main] and #[vornix::test]\n"
-    "stand for: main/test (multi, the default), main_rt/test_rt (rt) or main_fail/test_fail\n"
-    "(none). The second form expands one invocation of the named macro: FILE holds the item of\n"
-    "an attribute macro, whose arguments --args gives, or the input of a function-like macro.\n"
-    "\n"
-    "--tokens prints one token per line with its spacing and span instead of source text.\n"
-    "--format json prints the expansions and errors as one JSON object on standard output.\n"
-    "Exit status: 0 without errors, 1 when a compile error was produced, 2 for unusable input.\n";
-
-struct Options {
-  std::string file;
-  std::string crate_alias;
-  Runtime runtime = Runtime::Multi;
-  std::optional<std::string> macro;
-  std::optional<std::string> args;
-  bool tokens = false;
-  bool json = false;
-};
-
-struct UsageError {
-  std::string message;
-};
-
-// Options, or the message of a usage error; nullopt after --help.
-std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
-                                     std::optional<UsageError>& error) {
-  Options options;
-  bool have_file = false;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    std::string_view arg = argv[i];
-    std::optional<std::string_view> inline_value;
-    if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
-      inline_value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-    }
-    auto take_value = [&]() -> std::optional<std::string_view> {
-      if (inline_value) return inline_value;
-      if (i + 1 < argv.size()) return argv[++i];
-      error = UsageError{"option `" + std::string(arg) + "` needs a value"};
-      return std::nullopt;
-    };
-    if (arg == "--help" || arg == "-h") return std::nullopt;
-    if (arg == "--tokens") {
-      options.tokens = true;
-    } else if (arg == "--runtime") {
-      auto value = take_value();
-      if (!value) return std::nullopt;
-      auto runtime = parse_runtime(*value);
-      if (!runtime) {
-        error = UsageError{"unknown runtime `" + std::string(*value) + "`, expected one of " +
-                           "`multi`, `rt`, `none`"};
-        return std::nullopt;
-      }
-      options.runtime = *runtime;
-    } else if (arg == "--crate-alias") {
-      auto value = take_value();
-      if (!value) return std::nullopt;
-      options.crate_alias = std::string(*value);
-    } else if (arg == "--macro") {
-      auto value = take_value();
-      if (!value) return std::nullopt;
-      options.macro = std::string(*value);
-    } else if (arg == "--args") {
-      auto value = take_value();
-      if (!value) return std::nullopt;
-      options.args = std::string(*value);
-    } else if (arg == "--format") {
-      auto value = take_value();
-      if (!value) return std::nullopt;
-      if (*value != "text" && *value != "json") {
-        error = UsageError{"unknown format `" + std::string(*value) + "`, expected `text` or " +
-                           "`json`"};
-        return std::nullopt;
-      }
-      options.json = *value == "json";
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      error = UsageError{"unknown option `" + std::string(arg) + "`"};
-      return std::nullopt;
-    } else if (have_file) {
-      error = UsageError{"more than one input file given"};
-      return std::nullopt;
-    } else {
-      options.file = std::string(arg);
-      have_file = true;
-    }
-  }
-  if (!have_file) {
-    error = UsageError{"no input file given (use `-` for standard input)"};
-  } else if (options.args && !options.macro) {
-    error = UsageError{"`--args` goes with `--macro`"};
-  } else if (options.macro && find_macro(*options.macro) < 0) {
-    error = UsageError{"no macro named `" + *options.macro + "`"};
-  } else if (options.macro && options.args &&
-             kMacroTable.at(find_macro(*options.macro)).kind == MacroKind::FunctionLike) {
-    error = UsageError{"`" + *options.macro + "` is a function-like macro: its input is the file"};
-  } else if (options.tokens && options.json) {
-    error = UsageError{"`--tokens` and `--format json` exclude each other"};
-  }
-  if (error) return std::nullopt;
-  return options;
-}
 
 std::optional<std::string> read_input(const std::string& file, std::string& failure) {
   if (file == "-") {
@@ -209,48 +99,6 @@ ByteRange range_bytes(const SourceView& view, const TokenStream& ts, TokenRange 
   return tree_bytes(view, ts, range.begin, last);
 }
 
-bool is_string_group(const TokenStream& ts, TokenIndex group) {
-  return ts.is_group(group) && ts.group_end(group) == group + 2 && ts.is_literal(group + 1);
-}
-
-std::string literal_value(const TokenStream& ts, TokenIndex i) {
-  if (ts.literal_form(i) == syntax::LiteralForm::StringValue) return std::string(ts.text(i));
-  return syntax::string_literal_value(ts.text(i)).value_or(std::string(ts.text(i)));
-}
-
-bool is_path_sep_before(const TokenStream& ts, TokenIndex i) {
-  return i >= 2 && ts.is_punct(i - 1, ':') && ts.is_punct(i - 2, ':');
-}
-
-// Every `compile_error!("...")` of an expansion, at any depth, with an optional `::core::` or
-// `::std::` in front; the error starts at the first token of that path, as rustc reports it.
-void find_compile_errors(const SourceView& view, const TokenStream& ts, std::string_view origin,
-                         std::vector<Report>& reports) {
-  for (TokenIndex i = 0; i + 2 < ts.size(); ++i) {
-    if (!ts.is_ident(i, "compile_error") || !ts.is_punct(i + 1, '!') ||
-        !is_string_group(ts, i + 2)) {
-      continue;
-    }
-    TokenIndex start = i;
-    if (is_path_sep_before(ts, start) &&
-        (ts.is_ident(start - 3, "core") || ts.is_ident(start - 3, "std"))) {
-      start -= 3;
-      if (is_path_sep_before(ts, start)) start -= 2;
-    }
-    Span start_span = ts.span(start);
-    Span end_span = ts.span(i + 3);
-    Diagnostic diagnostic{literal_value(ts, i + 3),
-                          ByteRange{view.resolve(start_span).lo, view.resolve(end_span).hi},
-                          {}};
-    if (start_span.resolution == 0) {
-      diagnostic.notes.push_back(
-          {"note", "this error originates in " + std::string(origin) +
-                       " (in Nightly builds, run with -Z macro-backtrace for more info)"});
-    }
-    reports.push_back({"compile_error", std::move(diagnostic)});
-  }
-}
-
 void diagnose(SourceView& view, Outcome& outcome, std::string_view origin) {
   view.set_call_site(outcome.call_site);
   if (outcome.expansion.stop) {
@@ -260,7 +108,9 @@ void diagnose(SourceView& view, Outcome& outcome, std::string_view origin) {
                              {{"help", "message: " + *outcome.expansion.stop}}}});
     return;
   }
-  find_compile_errors(view, outcome.expansion.tokens, origin, outcome.reports);
+  for (Diagnostic& diagnostic : find_compile_errors(view, outcome.expansion.tokens, origin)) {
+    outcome.reports.push_back({"compile_error", std::move(diagnostic)});
+  }
 }
 
 uint32_t line_indent(std::string_view text, uint32_t offset) {
@@ -492,10 +342,10 @@ int run(const std::vector<std::string_view>& argv) {
   std::optional<Options> options = parse_options(argv, usage_error);
   if (!options) {
     if (!usage_error) {
-      std::cout << kUsage;
+      std::cout << usage_text();
       return kExitOk;
     }
-    std::cerr << "error: " << usage_error->message << "\n\n" << kUsage;
+    std::cerr << "error: " << usage_error->message << "\n\n" << usage_text();
     return kExitBadInput;
   }
   std::string name = options->file == "-" ? "<stdin>" : options->file;
