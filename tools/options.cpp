@@ -32,6 +32,7 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
                                      std::optional<UsageError>& error) {
   Options options;
   bool have_file = false;
+  bool chooses_attributes = false;  // --runtime or --crate-alias: they say which items invoke
   for (size_t i = 0; i < argv.size(); ++i) {
     std::string_view arg = argv[i];
     std::optional<std::string_view> inline_value;
@@ -58,10 +59,12 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
         return std::nullopt;
       }
       options.runtime = *runtime;
+      chooses_attributes = true;
     } else if (arg == "--crate-alias") {
       auto value = take_value();
       if (!value) return std::nullopt;
       options.crate_alias = std::string(*value);
+      chooses_attributes = true;
     } else if (arg == "--macro") {
       auto value = take_value();
       if (!value) return std::nullopt;
@@ -94,6 +97,10 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
     error = UsageError{"no input file given (use `-` for standard input)"};
   } else if (options.args && !options.macro) {
     error = UsageError{"`--args` goes with `--macro`"};
+  } else if (options.macro && chooses_attributes) {
+    error = UsageError{
+        "`--runtime` and `--crate-alias` choose attributes in a file; `--macro` "
+        "names its macro itself"};
   } else if (options.macro && find_macro(*options.macro) < 0) {
     error = UsageError{"no macro named `" + *options.macro + "`"};
   } else if (options.macro && options.args &&
