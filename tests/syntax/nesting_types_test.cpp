@@ -11,6 +11,17 @@
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NESTING_BIG_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NESTING_BIG_FRAMES 1
+#endif
+#endif
+#if !defined(__OPTIMIZE__)
+#define NESTING_BIG_FRAMES 1
+#endif
+
 namespace syntax {
 namespace {
 
@@ -77,6 +88,11 @@ TEST(NestingTypes, HundredThousandLevelsOnADeepStack) {
 }
 
 TEST(NestingTypes, FiveThousandLevelsOnAnOrdinaryThread) {
+#if defined(NESTING_BIG_FRAMES)
+  // Instrumented or unoptimised frames are several times larger; such builds get their stack
+  // from with_deep_stack, which sizes it for them.
+  GTEST_SKIP() << "frames of this build are not those of a release build";
+#endif
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(5000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
