@@ -24,8 +24,7 @@ TEST(DeepStack, RecursionFarBeyondTheThreadStack) {
 }
 
 TEST(DeepStack, ExceptionsComeBackToTheCaller) {
-  EXPECT_THROW(with_deep_stack(100000, [] { throw std::runtime_error("x"); }),
-               std::runtime_error);
+  EXPECT_THROW(with_deep_stack(100000, [] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
 TEST(DeepStack, SmallInputsRunInPlace) {
