@@ -173,7 +173,8 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
   Cursor& c = p.cursor;
   bool turbofish = c.peek_puncts("::") && c.peek_nth_punct(2, '<');
   if (style == PathStyle::Type) {
-    if (c.peek_punct('<')) return parse_generic_args(p);
+    // `<=` is a comparison after a type, as in `x as usize <= y`.
+    if (c.peek_punct('<') && !c.peek_puncts("<=")) return parse_generic_args(p);
     if (c.peek_group(Delimiter::Parenthesis)) return parse_parenthesized_args(p);
   }
   if (style != PathStyle::Mod && turbofish) {

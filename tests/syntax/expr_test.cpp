@@ -64,6 +64,7 @@ TEST(Expr, StopsAtTheEndOfOneExpression) {
       {"f().await.g()", ""},
       {"x as u8 + 1", ""},
       {"x as u8 as u16 ; y", "; y"},
+      {"x as usize <= y, z", ", z"},
       {"-x as i64", ""},
       {"a..b", ""},
       {"..", ""},
