@@ -25,9 +25,9 @@ namespace {
 
 #if defined(VORNIX_ASAN) || !defined(__OPTIMIZE__)
 // Instrumented and unoptimised frames are several times larger.
-constexpr size_t kBytesPerToken = 16 * 1024;
+constexpr size_t kBytesPerToken = size_t{16} * 1024;
 #else
-constexpr size_t kBytesPerToken = 2 * 1024;
+constexpr size_t kBytesPerToken = size_t{2} * 1024;
 #endif
 constexpr size_t kMinStack = size_t{1} << 20;
 constexpr size_t kMaxStack = size_t{4} << 30;  // address space only: pages are committed on use
