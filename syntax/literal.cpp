@@ -393,7 +393,7 @@ ParsedInt parse_usize_digits(std::string_view digits) {
     }
     uint64_t d = static_cast<uint64_t>(digits[i] - '0');
     if (value > (UINT64_MAX - d) / 10) {
-      out.error = "number too large to fit in target type";
+      out.error = kIntegerTooLarge;
       return out;
     }
     value = value * 10 + d;

@@ -36,6 +36,7 @@ enum class LitKind : uint8_t {
 
 // Decimal digits to an unsigned 64-bit value (the size type); on overflow the message of the
 // standard conversion: "number too large to fit in target type".
+inline constexpr const char* kIntegerTooLarge = "number too large to fit in target type";
 struct ParsedInt {
   uint64_t value = 0;
   const char* error = nullptr;

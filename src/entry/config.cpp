@@ -98,10 +98,11 @@ Result<std::string> parse_string(const LitToken& lit, Span span, std::string_vie
 }
 
 Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
-  std::optional<std::string> digits;
-  if (lit.kind == LitKind::Int) digits = syntax::integer_literal_digits(lit.text);
-  if (!digits) return value_error(span, name, "integer");
-  syntax::ParsedInt parsed = syntax::parse_usize_digits(*digits);
+  if (lit.kind != LitKind::Int) return value_error(span, name, "integer");
+  std::optional<std::string> digits = syntax::integer_literal_digits(lit.text);
+  // Only an integer thousands of digits wide has no decimal form here, and it cannot fit.
+  syntax::ParsedInt parsed =
+      digits ? syntax::parse_usize_digits(*digits) : syntax::ParsedInt{0, syntax::kIntegerTooLarge};
   if (parsed.error != nullptr) {
     return MacroError::at_span(
         span, concat({"Failed to parse value of `", name, "` as integer: ", parsed.error}));

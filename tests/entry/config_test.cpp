@@ -283,6 +283,13 @@ TEST(ValueReaders, AcceptOnlyTheirKinds) {
       parse_int({syntax::LitKind::Int, "18446744073709551615usize"}, at, "worker_threads");
   ASSERT_TRUE(large.ok());
   EXPECT_EQ(*large, UINT64_MAX);
+  // Far wider than any size type, in a base whose decimal form is not worked out.
+  Result<uint64_t> wide =
+      parse_int({syntax::LitKind::Int, "0x" + std::string(30000, 'f')}, at, "worker_threads");
+  ASSERT_FALSE(wide.ok());
+  EXPECT_EQ(wide.error().text(),
+            "Failed to parse value of `worker_threads` as integer: number too large to fit in "
+            "target type");
   Result<bool> word = parse_bool({syntax::LitKind::Bool, "false"}, at, "start_paused");
   ASSERT_TRUE(word.ok());
   EXPECT_FALSE(*word);
