@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "syntax/utf8.h"
+
 namespace syntax {
 
 namespace {
@@ -158,25 +160,6 @@ NumberShape read_number(std::string_view text) {
   if (!out.is_float && (out.suffix == "f32" || out.suffix == "f64")) out.is_float = true;
   out.valid = is_suffix(out.suffix);
   return out;
-}
-
-// Appends the UTF-8 encoding of `cp`.
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 bool is_escape_whitespace(char c) {
