@@ -2,35 +2,19 @@
 // parser takes 100,000 levels; on an ordinary 8 MiB thread, 5,000.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 
 #include "syntax/deep_stack.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NESTING_BIG_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NESTING_BIG_FRAMES 1
-#endif
-#endif
-#if !defined(__OPTIMIZE__)
-#define NESTING_BIG_FRAMES 1
-#endif
+#include "tests/syntax/nesting.h"
 
 namespace syntax {
 namespace {
 
-std::string repeat(std::string_view s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing::on_small_thread;
+using testing::repeat;
 
 struct Shape {
   const char* name;
@@ -56,21 +40,6 @@ const Shape kShapes[] = {
      [](size_t n) { return "impl " + repeat("(for<T: ", n) + "X" + repeat("> X)", n); }},
 };
 
-// Runs `fn` on a thread with an 8 MiB stack, the size a compiler thread commonly has.
-void on_small_thread(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, size_t{8} << 20);
-  pthread_t thread;
-  auto call = [](void* f) -> void* {
-    (*static_cast<const std::function<void()>*>(f))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 std::string parse_once(const TokenStream& tokens) {
   Parser p(tokens);
   auto r = parse_all(p, [&] { return parse_type(p); });
@@ -88,11 +57,7 @@ TEST(NestingTypes, HundredThousandLevelsOnADeepStack) {
 }
 
 TEST(NestingTypes, FiveThousandLevelsOnAnOrdinaryThread) {
-#if defined(NESTING_BIG_FRAMES)
-  // Instrumented or unoptimised frames are several times larger; such builds get their stack
-  // from with_deep_stack, which sizes it for them.
-  GTEST_SKIP() << "frames of this build are not those of a release build";
-#endif
+  if (!testing::kReleaseFrames) GTEST_SKIP() << testing::kNotReleaseFrames;
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(5000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
