@@ -13,6 +13,7 @@
 #include "syntax/lexer.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
+#include "tests/syntax/sources.h"
 
 namespace vornix::entry::testing {
 
@@ -20,18 +21,7 @@ using syntax::Span;
 using syntax::TokenIndex;
 using syntax::TokenStream;
 
-// Snippets lexed into one map, so that no two tokens of a test share a span.
-class Sources {
- public:
-  TokenStream lex(std::string_view text) {
-    syntax::LexResult lexed = syntax::lex(text, map_);
-    EXPECT_FALSE(lexed.error.has_value()) << text << ": " << lexed.error->message;
-    return std::move(lexed.tokens);
-  }
-
- private:
-  syntax::SourceMap map_;
-};
+using syntax::testing::Sources;
 
 // The token text a look-up matches: an identifier's or literal's text, a punct's character, or a
 // group's opening delimiter.

@@ -10,6 +10,7 @@
 #include "syntax/ast.h"
 #include "syntax/lexer.h"
 #include "syntax/token_stream.h"
+#include "tests/syntax/sources.h"
 
 namespace vornix::select {
 namespace {
@@ -18,18 +19,7 @@ using syntax::Delimiter;
 using syntax::TokenIndex;
 using syntax::TokenStream;
 
-// Snippets lexed into one map, so that every token of a test has a span of its own.
-class Sources {
- public:
-  TokenStream lex(std::string_view text) {
-    syntax::LexResult lexed = syntax::lex(text, map_);
-    EXPECT_FALSE(lexed.error.has_value()) << text;
-    return std::move(lexed.tokens);
-  }
-
- private:
-  syntax::SourceMap map_;
-};
+using syntax::testing::Sources;
 
 bool same_leaf(const TokenStream& a, TokenIndex i, const TokenStream& b, TokenIndex j) {
   if (a.kind(i) != b.kind(j)) return false;

@@ -9,6 +9,7 @@
 
 #include "syntax/lexer.h"
 #include "syntax/token_stream.h"
+#include "tests/syntax/sources.h"
 
 namespace syntax {
 namespace {
@@ -16,25 +17,7 @@ namespace {
 constexpr uint32_t kTreesPerMessage = 8;
 constexpr uint32_t kTokensPerMessage = 9;  // the brace group holds one literal
 
-// Snippets lexed into one map, so every token has a span of its own that the test can read back.
-class Sources {
- public:
-  TokenStream lex(std::string_view text) {
-    LexResult r = syntax::lex(text, map_);
-    EXPECT_FALSE(r.error.has_value()) << text << ": " << r.error->message;
-    return std::move(r.tokens);
-  }
-
-  // The source text that a span's position covers.
-  std::string_view text_at(Span span) const {
-    auto range = map_.range(span.position);
-    if (!range) return "<call site>";
-    return std::string_view(map_.text()).substr(range->first, range->second - range->first);
-  }
-
- private:
-  SourceMap map_;
-};
+using testing::Sources;
 
 // Checks the eight trees of one message starting at `at`, and that the path and `!` carry
 // `start`, the braces and the literal `end`.
