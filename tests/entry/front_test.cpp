@@ -74,6 +74,9 @@ TokenStream fallback_wrapper(const TokenStream& item, bool is_test) {
 
 TEST(FrontEnds, RecoverWithTheFallbackWrapper) {
   enum Entry { kMain, kTest, kMainRt };
+  const char* const kSecondTest =
+      "second test attribute is supplied, consider removing or changing the order of your test "
+      "attributes";
   struct Case {
     Entry entry;
     const char* args;
@@ -91,22 +94,12 @@ TEST(FrontEnds, RecoverWithTheFallbackWrapper) {
        "main"},
       {kMain, "", "async fn start(x: i32) {}", nullptr},
       {kTest, "", "async fn main(x: i32) {}", nullptr},
-      {kTest, "", "#[test] async fn t() {}",
-       "second test attribute is supplied, consider "
-       "removing or changing the order of your test attributes",
-       "#", 0, "[", 0},
-      {kTest, "flavor = 1", "#[inline] #[core::prelude::v1::test] fn t() {}",
-       "second test attribute is supplied, consider removing or changing the order of your test "
-       "attributes",
-       "#", 1, "[", 1},
-      {kTest, "", "#[::std::prelude::v1::test] async fn t() {}",
-       "second test attribute is supplied, consider removing or changing the order of your test "
-       "attributes",
-       "#", 0, "[", 0},
-      {kTest, "", "#[vornix::test] async fn t() { #![test] #![test] }",
-       "second test attribute is supplied, consider removing or changing the order of your test "
-       "attributes",
-       "#", 1, "[", 1},
+      {kTest, "", "#[test] async fn t() {}", kSecondTest, "#", 0, "[", 0},
+      {kTest, "flavor = 1", "#[inline] #[core::prelude::v1::test] fn t() {}", kSecondTest, "#", 1,
+       "[", 1},
+      {kTest, "", "#[::std::prelude::v1::test] async fn t() {}", kSecondTest, "#", 0, "[", 0},
+      {kTest, "", "#[vornix::test] async fn t() { #![test] #![test] }", kSecondTest, "#", 1, "[",
+       1},
       {kTest, "", "#[vornix::test] async fn t() {}", nullptr},
       {kMain, "foo", "fn f() {}", "the `async` keyword is missing from the function declaration",
        "fn"},
