@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "syntax/literal.h"
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
@@ -147,12 +148,7 @@ Shape other(bool block_like = false) {
   return s;
 }
 
-// One parse in progress, with the first error once there is one.
-struct Ctx {
-  Parser& p;
-  Cursor& c;
-  std::optional<MacroError> error;
-};
+using Ctx = ParseCtx;
 
 // The value of a failed step: false, or a failed Shape.
 struct Failed {
@@ -165,7 +161,7 @@ struct Failed {
 };
 
 [[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
-  if (!x.error) x.error = std::move(e);
+  keep_error(x, std::move(e));
   return {};
 }
 [[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
@@ -200,31 +196,10 @@ struct Failed {
   auto r = top_alt ? parse_pat(x.p) : parse_pat_no_top_alt(x.p);
   return r.ok() || fail(x, std::move(r).error());
 }
-[[gnu::noinline]] bool sub_outer_attrs(Ctx& x) {
-  std::vector<Attribute> attrs;
-  Status s = parse_outer_attributes(x.p, attrs);
-  return s.ok() || fail(x, std::move(s).error());
-}
 [[gnu::noinline]] bool sub_inner_attrs(Ctx& x) {
   std::vector<Attribute> attrs;
   Status s = parse_inner_attributes(x.p, attrs);
   return s.ok() || fail(x, std::move(s).error());
-}
-[[gnu::noinline]] bool expect_end(Ctx& x) {
-  Status s = x.c.expect_end();
-  return s.ok() || fail(x, std::move(s).error());
-}
-
-// Runs `parse` on the content of the delimited group at the cursor, requires the content to
-// be used up, and moves past the group.
-template <class F>
-bool in_group(Ctx& x, F&& parse) {
-  Cursor outer = x.c;
-  x.c = outer.enter(outer.peek());
-  bool ok = parse() && expect_end(x);
-  x.c = outer;
-  x.c.bump();
-  return ok;
 }
 
 bool peek_brace_at(const Cursor& c, uint32_t n) {

@@ -1,25 +1,22 @@
 // Patterns, as a tree the pattern cleaner can walk: each node keeps its token range and the
 // indices of its binding-mode keywords, so that printing can leave those out.
 //
-// As in expr.cpp, the first error is kept in a `Ctx` and the recursion passes plain node ids
-// (kNoNode on failure), which keeps its frames small enough for deep nesting on an ordinary
-// thread.
+// As in expr.cpp, the first error is kept in a `ParseCtx` (syntax/parse_ctx.h) and the
+// recursion passes plain node ids (kNoNode on failure), which keeps its frames small enough for
+// deep nesting on an ordinary thread.
 
 #include <optional>
 #include <vector>
 
 #include "syntax/literal.h"
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
 
 namespace {
 
-struct Ctx {
-  Parser& p;
-  Cursor& c;
-  std::optional<MacroError> error;
-};
+using Ctx = ParseCtx;
 
 // The value of a failed step: false, or no node.
 struct Failed {
@@ -27,10 +24,8 @@ struct Failed {
   operator PatId() const { return kNoNode; }  // NOLINT
 };
 
-// Failure: records the error (the first one wins). Out of line: building a message is rare
-// and would otherwise widen every frame that can fail.
 [[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
-  if (!x.error) x.error = std::move(e);
+  keep_error(x, std::move(e));
   return {};
 }
 [[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
@@ -66,30 +61,9 @@ PatId add(Ctx& x, PatNode node, TokenIndex begin) {
   if (!r.ok()) return fail(x, std::move(r).error());
   return *r;
 }
-[[gnu::noinline]] bool sub_outer_attrs(Ctx& x) {
-  std::vector<Attribute> attrs;
-  Status s = parse_outer_attributes(x.p, attrs);
-  return s.ok() || fail(x, std::move(s).error());
-}
 [[gnu::noinline]] bool sub_block(Ctx& x) {
   auto r = parse_block(x.p);
   return r.ok() || fail(x, std::move(r).error());
-}
-[[gnu::noinline]] bool expect_end(Ctx& x) {
-  Status s = x.c.expect_end();
-  return s.ok() || fail(x, std::move(s).error());
-}
-
-// Runs `parse` on the content of the delimited group at the cursor, requires the content to
-// be used up, and moves past the group.
-template <class F>
-bool in_group(Ctx& x, F&& parse) {
-  Cursor outer = x.c;
-  x.c = outer.enter(outer.peek());
-  bool ok = parse() && expect_end(x);
-  x.c = outer;
-  x.c.bump();
-  return ok;
 }
 
 // A `|` between alternatives; `||` and `|=` are other tokens.
