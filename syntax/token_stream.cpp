@@ -322,6 +322,7 @@ std::string debug_dump(const TokenStream& ts) {
   return out;
 }
 
+// Rust escapes (`\0`, `\u{7f}`), not JSON's (`\u0000`): tools/json.cpp cannot share this.
 std::string quote_string_literal(std::string_view value) {
   std::string out;
   out.reserve(value.size() + 2);
