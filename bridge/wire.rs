@@ -24,11 +24,13 @@ const OUT_STRING_LITERAL: u8 = 6;
 const OUT_INPUT_TREE: u8 = 7;
 const OUT_INPUT_CONTENT: u8 = 8;
 
-/// What `Punct::new` accepts.
-const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
-
 /// One call's input: the bytes for the core, and the compiler's trees, spans and streams that
 /// those bytes name by position.
+///
+/// This code runs inside the compiler in whatever profile the user builds proc-macro crates
+/// with, unoptimised by default, where every helper call, iterator adapter and `?` is a real
+/// call. The loops over tokens therefore read bytes by plain indexing, check each record's
+/// length once, and call the token model only to make or take apart tokens.
 #[derive(Default)]
 pub struct Input {
     /// The records for the core.
@@ -37,10 +39,18 @@ pub struct Input {
     trees: Vec<TokenTree>,
     /// Every span; handle `h` is `spans[h - 1]`, handle 0 the call site.
     spans: Vec<Span>,
-    /// Every input stream and every group's inside, as the compiler holds them, in the order
-    /// in which they start. Unlike a tree taken out of a stream, these keep what the compiler
-    /// knows beyond the token model (the precedence of groups without delimiters).
-    contents: Vec<TokenStream>,
+    /// Every input stream and every group's inside, in the order in which they start. Unlike
+    /// a tree taken out of a stream, the compiler's own streams keep what the compiler knows
+    /// beyond the token model (the precedence of groups without delimiters).
+    contents: Vec<Content>,
+}
+
+/// Where the compiler's stream of one content is: an input stream is kept as it came, a
+/// group's inside is asked of the group (in `trees`) only when it is passed back, which saves
+/// a copy of every group's stream handle for the contents that the output never names.
+enum Content {
+    Stream(TokenStream),
+    GroupInside(usize),
 }
 
 /// The stream of one group being rebuilt: runs of rebuilt trees and whole input contents,
@@ -54,7 +64,7 @@ struct Pieces {
 impl Pieces {
     fn push_stream(&mut self, stream: TokenStream) {
         if !self.trees.is_empty() {
-            self.streams.push(self.trees.drain(..).collect());
+            self.streams.push(std::mem::take(&mut self.trees).into_iter().collect());
         }
         self.streams.push(stream);
     }
@@ -73,10 +83,38 @@ impl Pieces {
     }
 }
 
+/// The little-endian u32 at `bytes[at..at + 4]`, which the caller has bounds-checked.
+macro_rules! le_u32 {
+    ($bytes:expr, $at:expr) => {{
+        let (b, at) = ($bytes, $at);
+        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+    }};
+}
+
+/// The span of the handle pair at `bytes[at..at + 8]` (bounds-checked by the caller), or a
+/// return with the error.
+macro_rules! span_at {
+    ($spans:expr, $bytes:expr, $at:expr) => {{
+        let (r, p) = (le_u32!($bytes, $at), le_u32!($bytes, $at + 4));
+        match $spans.get(r, p) {
+            Some(span) => span,
+            None => return Err($spans.error(r, p)),
+        }
+    }};
+}
+
+/// Record sizes up to and including their fixed fields (for Ident and the literals, the text's
+/// length; the text follows).
+const OUT_GROUP_OPEN_SIZE: usize = 1 + 1 + 8;
+const OUT_IDENT_SIZE: usize = 1 + 1 + 8 + 4;
+const OUT_PUNCT_SIZE: usize = 1 + 1 + 1 + 8;
+const OUT_LITERAL_SIZE: usize = 1 + 8 + 4;
+const OUT_HANDLE_SIZE: usize = 1 + 4;
+
 impl Input {
     /// Appends one stream's records; groups are walked with an explicit stack of iterators.
     pub fn encode(&mut self, stream: TokenStream) {
-        self.contents.push(stream.clone());
+        self.contents.push(Content::Stream(stream.clone()));
         let mut stack = vec![stream.into_iter()];
         while let Some(level) = stack.last_mut() {
             let Some(tree) = level.next() else {
@@ -90,27 +128,25 @@ impl Input {
             };
             match &tree {
                 TokenTree::Group(group) => {
-                    self.bytes.push(IN_GROUP_OPEN);
-                    self.bytes.push(match group.delimiter() {
+                    let delimiter = match group.delimiter() {
                         Delimiter::Parenthesis => 0,
                         Delimiter::Brace => 1,
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
-                    });
-                    self.spans
-                        .extend([group.span(), group.span_open(), group.span_close()]);
-                    let inside = group.stream();
-                    self.contents.push(inside.clone());
-                    stack.push(inside.into_iter());
+                    };
+                    self.bytes.extend_from_slice(&[IN_GROUP_OPEN, delimiter]);
+                    self.spans.push(group.span());
+                    self.spans.push(group.span_open());
+                    self.spans.push(group.span_close());
+                    self.contents.push(Content::GroupInside(self.trees.len()));
+                    stack.push(group.stream().into_iter());
                 }
                 TokenTree::Ident(ident) => {
                     let text = ident.to_string();
-                    let (raw, name) = match text.strip_prefix("r#") {
-                        Some(name) => (1, name),
-                        None => (0, text.as_str()),
-                    };
-                    self.bytes.extend([IN_IDENT, raw]);
-                    self.text(name);
+                    let b = text.as_bytes();
+                    let raw = b.len() > 2 && b[0] == b'r' && b[1] == b'#';
+                    self.bytes.extend_from_slice(&[IN_IDENT, raw as u8]);
+                    self.text(if raw { &b[2..] } else { b });
                     self.spans.push(ident.span());
                 }
                 TokenTree::Punct(punct) => {
@@ -120,12 +156,12 @@ impl Input {
                     };
                     // Punctuation characters are ASCII.
                     self.bytes
-                        .extend([IN_PUNCT, punct.as_char() as u8, spacing]);
+                        .extend_from_slice(&[IN_PUNCT, punct.as_char() as u8, spacing]);
                     self.spans.push(punct.span());
                 }
                 TokenTree::Literal(literal) => {
                     self.bytes.push(IN_LITERAL);
-                    self.text(&literal.to_string());
+                    self.text(literal.to_string().as_bytes());
                     self.spans.push(literal.span());
                 }
             }
@@ -133,10 +169,11 @@ impl Input {
         }
     }
 
-    fn text(&mut self, text: &str) {
-        let len = u32::try_from(text.len()).expect("no token is 4 GiB long");
-        self.bytes.extend(len.to_le_bytes());
-        self.bytes.extend(text.as_bytes());
+    fn text(&mut self, text: &[u8]) {
+        assert!(text.len() <= u32::MAX as usize, "no token is 4 GiB long");
+        self.bytes
+            .extend_from_slice(&(text.len() as u32).to_le_bytes());
+        self.bytes.extend_from_slice(text);
     }
 
     /// Builds the output stream; groups are built bottom-up on an explicit stack.
@@ -146,22 +183,43 @@ impl Input {
             span: Span,
             outer: Pieces,
         }
-        let mut reader = Reader { bytes, pos: 0 };
+        let mut spans = SpanTable::new(&self.spans);
+        let trees: &[TokenTree] = &self.trees;
+        let len = bytes.len();
+        let mut pos = 0;
         let mut open: Vec<OpenGroup> = Vec::new();
         let mut pieces = Pieces::default();
         loop {
-            let tag = reader.u8()?;
+            if pos >= len {
+                return Err(truncated(pos));
+            }
+            let tag = bytes[pos];
+            let size = match tag {
+                OUT_END | OUT_GROUP_CLOSE => 1,
+                OUT_GROUP_OPEN => OUT_GROUP_OPEN_SIZE,
+                OUT_IDENT => OUT_IDENT_SIZE,
+                OUT_PUNCT => OUT_PUNCT_SIZE,
+                OUT_LITERAL | OUT_STRING_LITERAL => OUT_LITERAL_SIZE,
+                OUT_INPUT_TREE | OUT_INPUT_CONTENT => OUT_HANDLE_SIZE,
+                t => return Err(format!("unknown record tag {t}")),
+            };
+            if len - pos < size {
+                return Err(truncated(pos));
+            }
             match tag {
-                OUT_END => break,
+                OUT_END => {
+                    pos += 1;
+                    break;
+                }
                 OUT_GROUP_OPEN => {
-                    let delimiter = match reader.u8()? {
+                    let delimiter = match bytes[pos + 1] {
                         0 => Delimiter::Parenthesis,
                         1 => Delimiter::Brace,
                         2 => Delimiter::Bracket,
                         3 => Delimiter::None,
                         d => return Err(format!("bad delimiter {d}")),
                     };
-                    let span = self.span(&mut reader)?;
+                    let span = span_at!(spans, bytes, pos + 2);
                     open.push(OpenGroup {
                         delimiter,
                         span,
@@ -173,127 +231,176 @@ impl Input {
                     let inside = std::mem::replace(&mut pieces, group.outer);
                     let mut built = Group::new(group.delimiter, inside.finish());
                     built.set_span(group.span);
-                    pieces.trees.push(built.into());
+                    pieces.trees.push(TokenTree::Group(built));
                 }
                 OUT_IDENT => {
-                    let raw = reader.u8()?;
-                    let span = self.span(&mut reader)?;
-                    let name = reader.text()?;
-                    pieces.trees.push(
-                        match raw {
-                            0 => Ident::new(name, span),
-                            1 => Ident::new_raw(name, span),
-                            r => return Err(format!("bad raw flag {r}")),
-                        }
-                        .into(),
-                    );
+                    let raw = bytes[pos + 1];
+                    let span = span_at!(spans, bytes, pos + 2);
+                    let name = text_at(bytes, pos + OUT_IDENT_SIZE - 4)?;
+                    pieces.trees.push(TokenTree::Ident(match raw {
+                        0 => Ident::new(name, span),
+                        1 => Ident::new_raw(name, span),
+                        r => return Err(format!("bad raw flag {r}")),
+                    }));
+                    pos += name.len();
                 }
                 OUT_PUNCT => {
-                    let ch = reader.u8()?;
-                    let spacing = match reader.u8()? {
+                    let ch = bytes[pos + 1];
+                    let spacing = match bytes[pos + 2] {
                         0 => Spacing::Alone,
                         1 => Spacing::Joint,
                         s => return Err(format!("bad spacing {s}")),
                     };
-                    let span = self.span(&mut reader)?;
-                    if !PUNCT_CHARS.contains(char::from(ch)) {
+                    let span = span_at!(spans, bytes, pos + 3);
+                    // What `Punct::new` accepts.
+                    if !matches!(
+                        ch,
+                        b'=' | b'<'
+                            | b'>'
+                            | b'!'
+                            | b'~'
+                            | b'+'
+                            | b'-'
+                            | b'*'
+                            | b'/'
+                            | b'%'
+                            | b'^'
+                            | b'&'
+                            | b'|'
+                            | b'@'
+                            | b'.'
+                            | b','
+                            | b';'
+                            | b':'
+                            | b'#'
+                            | b'$'
+                            | b'?'
+                            | b'\''
+                    ) {
                         return Err(format!("bad punctuation character {ch}"));
                     }
-                    let mut punct = Punct::new(char::from(ch), spacing);
+                    let mut punct = Punct::new(ch as char, spacing);
                     punct.set_span(span);
-                    pieces.trees.push(punct.into());
+                    pieces.trees.push(TokenTree::Punct(punct));
                 }
-                OUT_LITERAL => {
-                    let span = self.span(&mut reader)?;
-                    let text = reader.text()?;
-                    let mut literal: Literal =
-                        text.parse().map_err(|_| format!("bad literal `{text}`"))?;
+                OUT_LITERAL | OUT_STRING_LITERAL => {
+                    let span = span_at!(spans, bytes, pos + 1);
+                    let text = text_at(bytes, pos + OUT_LITERAL_SIZE - 4)?;
+                    let mut literal = if tag == OUT_LITERAL {
+                        match text.parse::<Literal>() {
+                            Ok(literal) => literal,
+                            Err(_) => return Err(format!("bad literal `{text}`")),
+                        }
+                    } else {
+                        Literal::string(text)
+                    };
                     literal.set_span(span);
-                    pieces.trees.push(literal.into());
-                }
-                OUT_STRING_LITERAL => {
-                    let span = self.span(&mut reader)?;
-                    let mut literal = Literal::string(reader.text()?);
-                    literal.set_span(span);
-                    pieces.trees.push(literal.into());
+                    pieces.trees.push(TokenTree::Literal(literal));
+                    pos += text.len();
                 }
                 OUT_INPUT_TREE => {
-                    let handle = reader.u32()? as usize;
-                    let tree = self.trees.get(handle).ok_or("tree handle out of range")?;
-                    pieces.trees.push(tree.clone());
+                    let handle = le_u32!(bytes, pos + 1) as usize;
+                    if handle >= trees.len() {
+                        return Err("tree handle out of range".into());
+                    }
+                    pieces.trees.push(trees[handle].clone());
                 }
-                OUT_INPUT_CONTENT => {
-                    let handle = reader.u32()? as usize;
-                    let content = self
-                        .contents
-                        .get(handle)
-                        .ok_or("content handle out of range")?;
-                    pieces.push_stream(content.clone());
+                _ => {
+                    let handle = le_u32!(bytes, pos + 1) as usize;
+                    pieces.push_stream(self.content(handle)?);
                 }
-                t => return Err(format!("unknown record tag {t}")),
             }
+            pos += size;
         }
         if !open.is_empty() {
             return Err("End inside a group".into());
         }
-        if reader.pos != bytes.len() {
-            return Err(format!("bytes after End at byte {}", reader.pos));
+        if pos != len {
+            return Err(format!("bytes after End at byte {pos}"));
         }
         Ok(pieces.finish())
     }
 
-    fn span(&self, reader: &mut Reader) -> Result<Span, String> {
-        let resolution = reader.u32()?;
-        let position = reader.u32()?;
+    /// The compiler's own stream of content `handle`.
+    fn content(&self, handle: usize) -> Result<TokenStream, String> {
+        match self.contents.get(handle) {
+            Some(Content::Stream(stream)) => Ok(stream.clone()),
+            Some(Content::GroupInside(tree)) => match &self.trees[*tree] {
+                TokenTree::Group(group) => Ok(group.stream()),
+                _ => Err(format!("content {handle} names a tree that is not a group")),
+            },
+            None => Err("content handle out of range".into()),
+        }
+    }
+}
+
+/// Spans by handle pair, with the last composed span kept: the output names the same pair for
+/// runs of tokens, and composing asks the compiler. A miss is `None`, so that the common case
+/// moves no `Result<_, String>` around; `error` says which handle was out of range.
+struct SpanTable<'a> {
+    spans: &'a [Span],
+    call_site: Span,
+    last_pair: Option<(u32, u32, Span)>,
+}
+
+impl<'a> SpanTable<'a> {
+    fn new(spans: &'a [Span]) -> Self {
+        SpanTable {
+            spans,
+            call_site: Span::call_site(),
+            last_pair: None,
+        }
+    }
+
+    fn get(&mut self, resolution: u32, position: u32) -> Option<Span> {
         if resolution == position {
-            return self.span_of(resolution);
+            return self.one(resolution);
         }
-        Ok(self
-            .span_of(resolution)?
-            .located_at(self.span_of(position)?))
+        if let Some((r, p, span)) = self.last_pair {
+            if r == resolution && p == position {
+                return Some(span);
+            }
+        }
+        let span = self.one(resolution)?.located_at(self.one(position)?);
+        self.last_pair = Some((resolution, position, span));
+        Some(span)
     }
 
-    fn span_of(&self, handle: u32) -> Result<Span, String> {
-        match handle.checked_sub(1) {
-            None => Ok(Span::call_site()),
-            Some(i) => self
-                .spans
-                .get(i as usize)
-                .copied()
-                .ok_or_else(|| format!("span handle {handle} out of range")),
+    fn one(&self, handle: u32) -> Option<Span> {
+        if handle == 0 {
+            return Some(self.call_site);
         }
+        let i = handle as usize - 1;
+        if i < self.spans.len() {
+            Some(self.spans[i])
+        } else {
+            None
+        }
+    }
+
+    #[cold]
+    fn error(&self, resolution: u32, position: u32) -> String {
+        let bad = if self.one(resolution).is_none() {
+            resolution
+        } else {
+            position
+        };
+        format!("span handle {bad} out of range")
     }
 }
 
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
+/// The text whose u32 length is at `bytes[at..at + 4]` (bounds-checked by the caller) and whose
+/// bytes follow it.
+fn text_at(bytes: &[u8], at: usize) -> Result<&str, String> {
+    let len = le_u32!(bytes, at) as usize;
+    let start = at + 4;
+    if bytes.len() - start < len {
+        return Err(truncated(at));
+    }
+    std::str::from_utf8(&bytes[start..start + len])
+        .map_err(|_| format!("text at byte {start} is not UTF-8"))
 }
 
-impl<'a> Reader<'a> {
-    fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        let end = self
-            .pos
-            .checked_add(n)
-            .filter(|&end| end <= self.bytes.len());
-        let end = end.ok_or_else(|| format!("truncated at byte {}", self.pos))?;
-        let taken = &self.bytes[self.pos..end];
-        self.pos = end;
-        Ok(taken)
-    }
-
-    fn u8(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
-    }
-
-    fn u32(&mut self) -> Result<u32, String> {
-        let b = self.take(4)?;
-        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
-    }
-
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()? as usize;
-        let at = self.pos;
-        std::str::from_utf8(self.take(len)?).map_err(|_| format!("text at byte {at} is not UTF-8"))
-    }
+fn truncated(pos: usize) -> String {
+    format!("truncated at byte {pos}")
 }

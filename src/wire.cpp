@@ -1,5 +1,7 @@
 #include "src/wire.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -19,6 +21,9 @@ namespace {
 // overflow (the text of a stream is at most the input plus two bytes per identifier record,
 // and every record is longer than that).
 constexpr size_t kMaxInputBytes = std::numeric_limits<int32_t>::max();
+
+// The most input bytes that a stream's first allocation is sized for.
+constexpr size_t kReserveCap = size_t{1} << 20;
 
 constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
@@ -176,29 +181,47 @@ class StreamReader {
   std::string scratch_;
 };
 
+// Writes records into `out`, growing it once per record rather than once per field.
 class ByteWriter {
  public:
   explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
 
-  void tag(OutputTag t) { out_.push_back(static_cast<uint8_t>(t)); }
-  void u8(uint8_t v) { out_.push_back(v); }
-  void u32(uint32_t v) {
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    out_.insert(out_.end(), b, b + 4);
+  // A record of `size` bytes whose fields are written with the `put_` calls that follow.
+  ByteWriter& record(OutputTag t, size_t size) {
+    size_t at = out_.size();
+    out_.resize(at + 1 + size);
+    at_ = out_.data() + at;
+    *at_++ = static_cast<uint8_t>(t);
+    return *this;
   }
-  void span(Span s) {
-    u32(s.resolution);
-    u32(s.position);
+  ByteWriter& put_u8(uint8_t v) {
+    *at_++ = v;
+    return *this;
   }
-  void text(std::string_view t) {
-    u32(static_cast<uint32_t>(t.size()));
-    out_.insert(out_.end(), t.begin(), t.end());
+  ByteWriter& put_u32(uint32_t v) {
+    at_[0] = static_cast<uint8_t>(v);
+    at_[1] = static_cast<uint8_t>(v >> 8);
+    at_[2] = static_cast<uint8_t>(v >> 16);
+    at_[3] = static_cast<uint8_t>(v >> 24);
+    at_ += 4;
+    return *this;
+  }
+  ByteWriter& put_span(Span s) { return put_u32(s.resolution).put_u32(s.position); }
+  // A u32 length and the bytes; `record` must have counted both.
+  ByteWriter& put_text(std::string_view t) {
+    put_u32(static_cast<uint32_t>(t.size()));
+    if (!t.empty()) std::memcpy(at_, t.data(), t.size());
+    at_ += t.size();
+    return *this;
   }
 
  private:
   std::vector<uint8_t>& out_;
+  uint8_t* at_ = nullptr;
 };
+
+constexpr size_t kSpanBytes = 8;
+constexpr size_t kTextBytes = 4;  // plus the text
 
 }  // namespace
 
@@ -212,6 +235,11 @@ DecodedInput read_input(std::span<const uint8_t> bytes) {
   uint32_t next_span = 1;
   while (!in.at_end()) {
     TokenStream& ts = result.streams.emplace_back();
+    // Room for a typical stream at once rather than growing token by token: records average
+    // more than four bytes a token and carry the tokens' text. Only a hint, capped so that a
+    // huge input allocates no more than it uses.
+    size_t rest = std::min<size_t>(bytes.size() - in.position(), kReserveCap);
+    ts.reserve(static_cast<uint32_t>(rest / 4), static_cast<uint32_t>(rest));
     result.error = StreamReader(in, result.trees, next_span).read(ts);
     if (!result.ok()) {
       result.streams.clear();
@@ -253,12 +281,16 @@ uint32_t whole_content_at(const TokenStream& ts, const InputTrees& trees, TokenI
 
 void write_output(const TokenStream& ts, const InputTrees* trees, std::vector<uint8_t>& out) {
   ByteWriter w(out);
+  // Enough for most outputs at once (a record with a span is at most 14 bytes before its text),
+  // growing geometrically when several streams are written one after the other.
+  size_t want = out.size() + 16 * static_cast<size_t>(ts.size()) + 1;
+  if (want > out.capacity()) out.reserve(std::max(want, 2 * out.capacity()));
   // Ends of the groups being written, innermost last.
   std::vector<TokenIndex> ends;
   TokenIndex i = 0;
   for (;;) {
     while (!ends.empty() && ends.back() <= i) {
-      w.tag(OutputTag::GroupClose);
+      w.record(OutputTag::GroupClose, 0);
       ends.pop_back();
     }
     if (i >= ts.size()) break;
@@ -269,47 +301,47 @@ void write_output(const TokenStream& ts, const InputTrees* trees, std::vector<ui
           trees ? whole_content_at(ts, *trees, i, ends.empty() ? ts.size() : ends.back(), after)
                 : kNoContent;
       if (content != kNoContent) {
-        w.tag(OutputTag::InputContent);
-        w.u32(content);
+        w.record(OutputTag::InputContent, 4).put_u32(content);
         i = after;
         continue;
       }
-      w.tag(OutputTag::InputTree);
-      w.u32(t.origin - 1);
+      w.record(OutputTag::InputTree, 4).put_u32(t.origin - 1);
       i = ts.next_tree(i);
       continue;
     }
     switch (t.kind) {
       case TokenKind::Group:
-        w.tag(OutputTag::GroupOpen);
-        w.u8(t.flags);
-        w.span(t.span);
+        w.record(OutputTag::GroupOpen, 1 + kSpanBytes).put_u8(t.flags).put_span(t.span);
         ends.push_back(ts.group_end(i));
         break;
       case TokenKind::Ident: {
         bool raw = ts.is_raw_ident(i);
-        w.tag(OutputTag::Ident);
-        w.u8(raw ? 1 : 0);
-        w.span(t.span);
-        w.text(ts.text(i).substr(raw ? 2 : 0));
+        std::string_view name = ts.text(i).substr(raw ? 2 : 0);
+        w.record(OutputTag::Ident, 1 + kSpanBytes + kTextBytes + name.size())
+            .put_u8(raw ? 1 : 0)
+            .put_span(t.span)
+            .put_text(name);
         break;
       }
       case TokenKind::Punct:
-        w.tag(OutputTag::Punct);
-        w.u8(static_cast<uint8_t>(t.ch));
-        w.u8(t.flags);
-        w.span(t.span);
+        w.record(OutputTag::Punct, 2 + kSpanBytes)
+            .put_u8(static_cast<uint8_t>(t.ch))
+            .put_u8(t.flags)
+            .put_span(t.span);
         break;
-      case TokenKind::Literal:
-        w.tag(ts.literal_form(i) == syntax::LiteralForm::StringValue ? OutputTag::StringLiteral
-                                                                     : OutputTag::Literal);
-        w.span(t.span);
-        w.text(ts.text(i));
+      case TokenKind::Literal: {
+        std::string_view text = ts.text(i);
+        w.record(ts.literal_form(i) == syntax::LiteralForm::StringValue ? OutputTag::StringLiteral
+                                                                        : OutputTag::Literal,
+                 kSpanBytes + kTextBytes + text.size())
+            .put_span(t.span)
+            .put_text(text);
         break;
+      }
     }
     ++i;
   }
-  w.tag(OutputTag::End);
+  w.record(OutputTag::End, 0);
 }
 
 }  // namespace vornix::wire
