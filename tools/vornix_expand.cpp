@@ -244,15 +244,18 @@ struct Run {
       std::string out = pretty_print(tokens, {0, tokens.size()});
       return out.empty() ? out : out + "\n";
     }
+    // Offsets are into the map's copy of the file, which the lexer may have read differently
+    // from the bytes on disk.
+    const std::string& source = map.text();
     std::string out;
     uint32_t cursor = 0;
     for (const Outcome& outcome : outcomes) {
       const TokenStream& tokens = outcome.expansion.tokens;
-      out.append(text, cursor, outcome.replaced->lo - cursor);
-      out += pretty_print(tokens, {0, tokens.size()}, line_indent(text, outcome.replaced->lo));
+      out.append(source, cursor, outcome.replaced->lo - cursor);
+      out += pretty_print(tokens, {0, tokens.size()}, line_indent(source, outcome.replaced->lo));
       cursor = outcome.replaced->hi;
     }
-    out.append(text, cursor);
+    out.append(source, cursor);
     return out;
   }
 
