@@ -16,6 +16,20 @@ use std::thread;
 const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
+/// Sources that run once per macro call on a handful of tokens (the macro's arguments, the
+/// lexer behind `crate = "..."` paths, literal values, lowercase names for messages): compiled
+/// with `-Og`, which keeps their code optimised but costs half the compile time of `-O2`. The
+/// parser, the generators and the token and wire code stay at `-O2`: they touch every token,
+/// and the parser's recursion needs its lean frames.
+const LIGHTLY_OPTIMISED: [&str; 6] = [
+    "syntax/lexer.cpp",
+    "syntax/unicode_xid.cpp",
+    "syntax/literal.cpp",
+    "src/entry/config.cpp",
+    "src/entry/lowercase.cpp",
+    "src/entry/lowercase_table.cpp",
+];
+
 fn main() {
     let root =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
@@ -44,6 +58,9 @@ fn main() {
         .warnings(false)
         .debug(false);
     let compiler = build.get_compiler();
+    // GCC and Clang take `-Og`, and `-pipe` to hand the assembly to the assembler through a
+    // pipe rather than a temporary file.
+    let gnu_like = !compiler.is_like_msvc();
 
     let obj_dir = out_dir.join("core");
     std::fs::create_dir_all(&obj_dir).expect("cannot create the object directory");
@@ -59,17 +76,21 @@ fn main() {
         .or_else(|| thread::available_parallelism().ok().map(usize::from))
         .unwrap_or(1)
         .clamp(1, sources.len().max(1));
-    // Largest files first, so that no long compile starts last.
+    // Costliest first, so that no long compile starts last.
+    let weights: Vec<u64> = sources.iter().map(|src| weight(&root, src)).collect();
     let mut order: Vec<usize> = (0..sources.len()).collect();
-    order
-        .sort_by_key(|&n| std::cmp::Reverse(std::fs::metadata(&sources[n]).map_or(0, |m| m.len())));
+    order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
     thread::scope(|scope| {
         for _ in 0..jobs {
             scope.spawn(|| {
                 while let Some(&n) = order.get(next.fetch_add(1, Ordering::Relaxed)) {
-                    if let Err(message) = compile(&compiler, &sources[n], &objects[n]) {
+                    let light = LIGHTLY_OPTIMISED
+                        .iter()
+                        .any(|name| sources[n] == root.join(name));
+                    let options = Options { light, gnu_like };
+                    if let Err(message) = compile(&compiler, &sources[n], &objects[n], options) {
                         failures.lock().unwrap().push(message);
                     }
                 }
@@ -107,9 +128,49 @@ fn object_name(n: usize, src: &Path) -> String {
     format!("{n:03}-{stem}.o")
 }
 
-fn compile(compiler: &cc::Tool, src: &Path, object: &Path) -> Result<(), String> {
+/// An estimate of what compiling `src` costs: its own bytes three times (its code is compiled)
+/// and once the bytes of each project header that it includes, directly or not (they are
+/// mostly only parsed). The standard headers cost every source about the same.
+fn weight(root: &Path, src: &Path) -> u64 {
+    let size = |path: &Path| std::fs::metadata(path).map_or(0, |m| m.len());
+    let mut seen: Vec<PathBuf> = Vec::new();
+    let mut pending = vec![src.to_path_buf()];
+    while let Some(file) = pending.pop() {
+        let text = std::fs::read_to_string(&file).unwrap_or_default();
+        for line in text.lines() {
+            let Some(rest) = line.trim_start().strip_prefix("#include \"") else {
+                continue;
+            };
+            let Some((name, _)) = rest.split_once('"') else {
+                continue;
+            };
+            let header = root.join(name);
+            if header.is_file() && !seen.contains(&header) {
+                seen.push(header.clone());
+                pending.push(header);
+            }
+        }
+    }
+    3 * size(src) + seen.iter().map(|h| size(h)).sum::<u64>()
+}
+
+#[derive(Clone, Copy)]
+struct Options {
+    /// `-Og` in place of the build's `-O2`.
+    light: bool,
+    gnu_like: bool,
+}
+
+fn compile(compiler: &cc::Tool, src: &Path, object: &Path, options: Options) -> Result<(), String> {
     let depfile = object.with_extension("d");
     let mut cmd: Command = compiler.to_command();
+    if options.gnu_like {
+        // Later options win: this overrides the `-O2` among the tool's arguments.
+        if options.light {
+            cmd.arg("-Og");
+        }
+        cmd.arg("-pipe");
+    }
     cmd.arg("-MMD").arg("-MF").arg(&depfile);
     cmd.arg("-c").arg(src).arg("-o").arg(object);
     // The command is part of the object's identity: a change of flags or compiler rebuilds it.

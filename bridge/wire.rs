@@ -64,7 +64,7 @@ struct Pieces {
 impl Pieces {
     fn push_stream(&mut self, stream: TokenStream) {
         if !self.trees.is_empty() {
-            self.streams.push(std::mem::take(&mut self.trees).into_iter().collect());
+            self.streams.push(self.trees.drain(..).collect());
         }
         self.streams.push(stream);
     }
