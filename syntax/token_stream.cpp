@@ -1,5 +1,6 @@
 #include "syntax/token_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace syntax {
@@ -14,6 +15,18 @@ uint32_t TokenStream::count_trees(TokenIndex begin, TokenIndex end) const {
   for (TokenIndex i = begin; i < end; i = next_tree(i)) ++n;
   return n;
 }
+
+namespace {
+
+// Room for `extra` more tokens, growing geometrically from a size that most streams built by
+// the macros fit in: a stream grown by many short appends and pushes is copied a logarithmic
+// number of times, never once per append.
+void make_room(std::vector<Token>& tokens, size_t extra) {
+  size_t need = tokens.size() + extra;
+  if (need > tokens.capacity()) tokens.reserve(std::max({need, 2 * tokens.capacity(), size_t{32}}));
+}
+
+}  // namespace
 
 uint32_t TokenStream::add_text(std::string_view text) {
   auto offset = static_cast<uint32_t>(text_.size());
@@ -31,6 +44,7 @@ void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_
   t.b = static_cast<uint32_t>(text.size());
   t.origin = 0;
   t.span = span;
+  make_room(tokens_, 1);
   tokens_.push_back(t);
 }
 
@@ -44,6 +58,7 @@ void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
   t.flags = static_cast<uint8_t>(spacing);
   t.ch = ch;
   t.span = span;
+  make_room(tokens_, 1);
   tokens_.push_back(t);
 }
 
@@ -63,6 +78,7 @@ TokenIndex TokenStream::open_group(Delimiter delimiter, Span whole, Span open, S
   t.b = static_cast<uint32_t>(group_spans_.size());
   t.span = whole;
   group_spans_.push_back({open, close});
+  make_room(tokens_, 1);
   tokens_.push_back(t);
   return size() - 1;
 }
@@ -98,7 +114,7 @@ void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
     TokenIndex output_group;
   };
   std::vector<Open> open;
-  tokens_.reserve(tokens_.size() + (range.end - range.begin));
+  make_room(tokens_, range.end - range.begin);
 
   TokenIndex i = range.begin;
   while (true) {
