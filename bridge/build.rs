@@ -18,7 +18,7 @@ const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
 /// Sources that run once per macro call on a handful of tokens (the macro's arguments, the
 /// lexer behind `crate = "..."` paths, literal values, lowercase names for messages): compiled
-/// with `-Og`, which keeps their code optimised but costs half the compile time of `-O2`. The
+/// with `-Og`, which keeps their code optimised at a fraction of the compile time of `-O2`. The
 /// parser, the generators and the token and wire code stay at `-O2`: they touch every token,
 /// and the parser's recursion needs its lean frames.
 const LIGHTLY_OPTIMISED: [&str; 6] = [
