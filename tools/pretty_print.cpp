@@ -504,6 +504,8 @@ class Printer {
       return operand_expected_ ? Kind::Unary : Kind::Binary;
     }
     if (op == "!") {
+      // `-> !`: the never type stands like a type name.
+      if (prev_.text == "->") return Kind::Value;
       bool after_name = prev_.kind == Kind::Word || prev_.kind == Kind::Value;
       return !operand_expected_ && after_name ? Kind::Bang : Kind::Unary;
     }

@@ -37,6 +37,7 @@ TEST(PrettyPrint, SpacingOnOneLine) {
       {"for i in 0 .. n {}", "for i in 0..n {}"},
       {"println ! ( \"{}\" , x ) ;", "println!(\"{}\", x);"},
       {"fn f < 'a > ( x : & 'a mut T ) -> & 'a T {}", "fn f<'a>(x: &'a mut T) -> &'a T {}"},
+      {"fn f ( ) -> ! { loop { } }", "fn f() -> ! {\n    loop {}\n}"},
       {"pub ( crate ) struct S ( u8 ) ;", "pub(crate) struct S(u8);"},
       {"# [ cfg ( test ) ] # ! [ allow ( x ) ]", "#[cfg(test)]\n#![allow(x)]"},
       {"let [a, b] = v [ 0 ] [ 1 ] ;", "let [a, b] = v[0][1];"},
