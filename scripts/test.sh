@@ -29,4 +29,6 @@ step "lints"
 cargo clippy --quiet -p vornix-macros -p vornix --all-targets -- -D warnings
 files=$(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror $files
+git ls-files 'syntax/*.cpp' 'src/*.cpp' 'tools/*.cpp' |
+  xargs -P "$jobs" -n 2 clang-tidy -p build/release --quiet --warnings-as-errors='*' 2>/dev/null
 echo "all tests passed"
