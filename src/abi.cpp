@@ -65,7 +65,10 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
     if (!decoded.ok())
       return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
     vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
-    if (result.stop) return hand_over(out, VORNIX_STATUS_STOP, *result.stop);
+    if (result.stop) {
+      return hand_over(out, result.internal ? VORNIX_STATUS_INTERNAL : VORNIX_STATUS_STOP,
+                       *result.stop);
+    }
     std::vector<uint8_t> bytes;
     vornix::wire::write_output(result.tokens, &decoded.trees, bytes);
     return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);

@@ -9,12 +9,16 @@ namespace vornix {
 
 // What one macro invocation gives back: tokens, or a stop message that the compiler reports as
 // the failure of the invocation (the bridge turns it into a panic with exactly that text).
+// A stop is either the macro's own answer to unusable input, or, with `internal` set, a fault of
+// this library, which the bridge reports as such.
 struct [[nodiscard]] Expansion {
   syntax::TokenStream tokens;
   std::optional<std::string> stop;
+  bool internal = false;
 
   static Expansion of(syntax::TokenStream tokens) { return {std::move(tokens), std::nullopt}; }
   static Expansion stopped(std::string message) { return {{}, std::move(message)}; }
+  static Expansion failed(std::string message) { return {{}, std::move(message), true}; }
 };
 
 }  // namespace vornix

@@ -75,10 +75,10 @@ int find_macro(std::string_view name) {
 }
 
 Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
-  if (index >= kMacroTable.size()) return Expansion::stopped("unknown macro");
+  if (index >= kMacroTable.size()) return Expansion::failed("unknown macro");
   const MacroEntry& entry = kMacroTable[index];
   size_t wanted = entry.kind == MacroKind::Attribute ? 2 : 1;
-  if (inputs.size() != wanted) return Expansion::stopped("wrong number of input streams");
+  if (inputs.size() != wanted) return Expansion::failed("wrong number of input streams");
   size_t tokens = 0;
   for (const TokenStream& ts : inputs) tokens += ts.size();
   try {
@@ -86,11 +86,11 @@ Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
     syntax::with_deep_stack(tokens, [&] { result = entry.expand(inputs); });
     return result;
   } catch (const std::bad_alloc&) {
-    return Expansion::stopped("out of memory");
+    return Expansion::failed("out of memory");
   } catch (const std::exception& e) {
-    return Expansion::stopped(std::string("internal error: ") + e.what());
+    return Expansion::failed(e.what());
   } catch (...) {
-    return Expansion::stopped("internal error");
+    return Expansion::failed("unexpected exception");
   }
 }
 
