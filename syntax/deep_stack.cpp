@@ -38,7 +38,7 @@ namespace {
 
 // The most stack that one level of nesting takes on any recursive path, with a margin, and
 // the frames below the first level (the macro's entry, the reads before the first recursion,
-// the work after the last). Measured by tests/syntax/stack_frames_test.cpp, which fails when a
+// the work after the last). Measured by tests/core/deep_input_test.cpp, which fails when a
 // path outgrows them. Instrumented and unoptimised frames are several times larger.
 #if defined(VORNIX_ASAN) || defined(VORNIX_TSAN) || !defined(__OPTIMIZE__)
 constexpr size_t kBytesPerLevel = size_t{16} * 1024;
