@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the command-line tool's golden tests, the cargo tests (run-pass
-# programs, compile-fail UI tests), the package check and the lint checks. Exits non-zero when
-# anything fails.
+# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the command-line
+# tool's golden tests, the cargo tests (run-pass programs, compile-fail UI tests), the package
+# check and the lint checks. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,6 +22,8 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNIX_SANITIZE
 ninja -C build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+"$root/scripts/tsan-stress.sh"
 
 step "cargo tests"
 "$root/scripts/cargo-tests.sh"

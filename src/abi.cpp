@@ -43,13 +43,13 @@ int32_t guarded(VornixBuffer* out, Body body) noexcept {
   }
 }
 
-[[nodiscard]] wire::DecodedInput read(const uint8_t* input, size_t input_len) {
+[[nodiscard]] wire::DecodedInput read(const uint8_t* input, size_t input_len, size_t most_streams) {
   if (input == nullptr) {
     wire::DecodedInput none;
     if (input_len != 0) none.error = "null input";
     return none;
   }
-  return wire::read_input({input, input_len});
+  return wire::read_input({input, input_len}, most_streams);
 }
 
 }  // namespace
@@ -61,7 +61,13 @@ using vornix::hand_over;
 extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* input,
                                         size_t input_len, VornixBuffer* out) noexcept {
   return guarded(out, [&] {
-    vornix::wire::DecodedInput decoded = vornix::read(input, input_len);
+    // The macro says how many streams it takes: more are refused before they take memory.
+    size_t streams = vornix::input_streams(macro_index);
+    if (streams == 0) return hand_over(out, VORNIX_STATUS_INTERNAL, "unknown macro");
+    vornix::wire::DecodedInput decoded = vornix::read(input, input_len, streams);
+    if (decoded.too_many_streams) {
+      return hand_over(out, VORNIX_STATUS_INTERNAL, "wrong number of input streams");
+    }
     if (!decoded.ok())
       return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
     vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
@@ -78,7 +84,7 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
 extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_len,
                                            VornixBuffer* out) noexcept {
   return guarded(out, [&] {
-    vornix::wire::DecodedInput decoded = vornix::read(input, input_len);
+    vornix::wire::DecodedInput decoded = vornix::read(input, input_len, SIZE_MAX);
     if (!decoded.ok())
       return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
     std::vector<uint8_t> bytes;

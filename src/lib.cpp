@@ -15,22 +15,22 @@ using syntax::TokenStream;
 
 namespace {
 
-Expansion main_multi(std::span<TokenStream> in) {
-  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), true));
+Expansion main_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), true, nesting));
 }
-Expansion main_rt(std::span<TokenStream> in) {
-  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), false));
+Expansion main_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), false, nesting));
 }
-Expansion test_multi(std::span<TokenStream> in) {
-  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), true));
+Expansion test_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), true, nesting));
 }
-Expansion test_rt(std::span<TokenStream> in) {
-  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), false));
+Expansion test_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), false, nesting));
 }
 
 // Without a runtime there is nothing to generate: the item is dropped so that only the one
 // error is reported.
-Expansion main_fail(std::span<TokenStream> in) {
+Expansion main_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   in[0] = {};
   in[1] = {};
   return Expansion::of(
@@ -38,7 +38,7 @@ Expansion main_fail(std::span<TokenStream> in) {
                           "The #[vornix::main] macro requires rt or rt-multi-thread.")
           .compile_error_tokens());
 }
-Expansion test_fail(std::span<TokenStream> in) {
+Expansion test_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   in[0] = {};
   in[1] = {};
   return Expansion::of(
@@ -47,11 +47,11 @@ Expansion test_fail(std::span<TokenStream> in) {
           .compile_error_tokens());
 }
 
-Expansion declare_output_enum(std::span<TokenStream> in) {
+Expansion declare_output_enum(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   return select::declare_output_enum(std::move(in[0]));
 }
-Expansion clean_pattern(std::span<TokenStream> in) {
-  return Expansion::of(select::clean_pattern_macro(std::move(in[0])));
+Expansion clean_pattern(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+  return Expansion::of(select::clean_pattern_macro(std::move(in[0]), nesting));
 }
 
 }  // namespace
@@ -74,16 +74,29 @@ int find_macro(std::string_view name) {
   return -1;
 }
 
+size_t input_streams(uint32_t index) {
+  if (index >= kMacroTable.size()) return 0;
+  return kMacroTable[index].kind == MacroKind::Attribute ? 2 : 1;
+}
+
 Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
+  return expand(index, inputs, syntax::StackOptions{});
+}
+
+Expansion expand(uint32_t index, std::span<TokenStream> inputs, const syntax::StackOptions& stack) {
   if (index >= kMacroTable.size()) return Expansion::failed("unknown macro");
   const MacroEntry& entry = kMacroTable[index];
-  size_t wanted = entry.kind == MacroKind::Attribute ? 2 : 1;
-  if (inputs.size() != wanted) return Expansion::failed("wrong number of input streams");
+  if (inputs.size() != input_streams(index)) {
+    return Expansion::failed("wrong number of input streams");
+  }
   size_t tokens = 0;
   for (const TokenStream& ts : inputs) tokens += ts.size();
   try {
     Expansion result;
-    syntax::with_deep_stack(tokens, [&] { result = entry.expand(inputs); });
+    // Without a stack that holds the input, the answer is the one for exhausted memory.
+    syntax::with_deep_stack(
+        tokens, [&](syntax::NestingLimit nesting) { result = entry.expand(inputs, nesting); },
+        stack);
     return result;
   } catch (const std::bad_alloc&) {
     return Expansion::failed("out of memory");

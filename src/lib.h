@@ -8,7 +8,12 @@
 #include <string_view>
 
 #include "src/expansion.h"
+#include "syntax/nesting_limit.h"
 #include "syntax/token_stream.h"
+
+namespace syntax {
+struct StackOptions;
+}  // namespace syntax
 
 namespace vornix {
 
@@ -17,8 +22,9 @@ enum class MacroKind : uint8_t { Attribute, FunctionLike };
 struct MacroEntry {
   std::string_view name;
   MacroKind kind;
-  // Attribute macros get {args, item}; function-like macros get {input}.
-  Expansion (*expand)(std::span<syntax::TokenStream> inputs);
+  // Attribute macros get {args, item}; function-like macros get {input}. Input nested deeper
+  // than `nesting` is refused.
+  Expansion (*expand)(std::span<syntax::TokenStream> inputs, syntax::NestingLimit nesting);
 };
 
 extern const std::array<MacroEntry, 8> kMacroTable;
@@ -26,7 +32,13 @@ extern const std::array<MacroEntry, 8> kMacroTable;
 // Index in the table, or -1.
 [[nodiscard]] int find_macro(std::string_view name);
 
+// How many input streams macro `index` takes; 0 for an index outside the table.
+[[nodiscard]] size_t input_streams(uint32_t index);
+
 // Runs macro `index` on `inputs` (which it consumes). Never throws.
 [[nodiscard]] Expansion expand(uint32_t index, std::span<syntax::TokenStream> inputs);
+// The same, with the stack for deep input reserved as `stack` says.
+[[nodiscard]] Expansion expand(uint32_t index, std::span<syntax::TokenStream> inputs,
+                               const syntax::StackOptions& stack);
 
 }  // namespace vornix

@@ -225,7 +225,7 @@ constexpr size_t kTextBytes = 4;  // plus the text
 
 }  // namespace
 
-DecodedInput read_input(std::span<const uint8_t> bytes) {
+DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
   DecodedInput result;
   if (bytes.size() > kMaxInputBytes) {
     result.error = "input too large";
@@ -233,12 +233,24 @@ DecodedInput read_input(std::span<const uint8_t> bytes) {
   }
   ByteReader in(bytes);
   uint32_t next_span = 1;
+  // What the streams' first allocations may be sized for, all together: twice the input, so
+  // that a call's usual two streams (a small one, then a large one) are both sized at once,
+  // while a run of empty streams is not given the rest of the input again and again.
+  size_t reserve_left = 2 * bytes.size();
   while (!in.at_end()) {
+    if (result.streams.size() == most_streams) {
+      result = {};
+      result.error = "more than " + std::to_string(most_streams) + " streams at byte " +
+                     std::to_string(in.position());
+      result.too_many_streams = true;
+      return result;
+    }
     TokenStream& ts = result.streams.emplace_back();
     // Room for a typical stream at once rather than growing token by token: records average
     // more than four bytes a token and carry the tokens' text. Only a hint, capped so that a
     // huge input allocates no more than it uses.
-    size_t rest = std::min<size_t>(bytes.size() - in.position(), kReserveCap);
+    size_t rest = std::min({bytes.size() - in.position(), kReserveCap, reserve_left});
+    reserve_left -= rest;
     ts.reserve(static_cast<uint32_t>(rest / 4), static_cast<uint32_t>(rest));
     result.error = StreamReader(in, result.trees, next_span).read(ts);
     if (!result.ok()) {

@@ -47,6 +47,7 @@
 // when they are equal, and otherwise r's resolution located at p's position (0 standing for the
 // call site on either side).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -81,13 +82,18 @@ struct [[nodiscard]] DecodedInput {
   std::vector<syntax::TokenStream> streams;
   InputTrees trees;
   std::string error;  // empty when the input was well formed
+  // The input holds more streams than the call takes (the error says so too).
+  bool too_many_streams = false;
 
   [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
-// Reads every stream of one call. Malformed input (truncated, unknown tags or values, groups
-// that do not balance within their stream) gives an error saying where, never a partial read.
-[[nodiscard]] DecodedInput read_input(std::span<const uint8_t> bytes);
+// Reads every stream of one call, which takes at most `most_streams`. Malformed input
+// (truncated, unknown tags or values, groups that do not balance within their stream, more
+// streams than that) gives an error saying where, never a partial read. Whatever the bytes say,
+// the memory taken stays proportional to their number.
+[[nodiscard]] DecodedInput read_input(std::span<const uint8_t> bytes,
+                                      size_t most_streams = SIZE_MAX);
 
 // Appends the records of `ts` and End to `out`. Runs of tokens that make up a whole content of
 // `trees` go back as that content; without `trees` (or with tokens that have no origin) every

@@ -12,31 +12,30 @@
 #include "syntax/ast_item.h"
 #include "syntax/cursor.h"
 #include "syntax/macro_error.h"
+#include "syntax/nesting_limit.h"
 
 namespace syntax {
 
-// Nesting deeper than this is refused with a clear error instead of risking the stack. It is far
-// above what the compiler delivers to a macro (the compiler's own parser gives up first).
-inline constexpr uint32_t kMaxNestingDepth = 150000;
-
 class Parser {
  public:
-  explicit Parser(const TokenStream& source) : cursor(source), source_(&source) {}
-  Parser(const TokenStream& source, Cursor start) : cursor(start), source_(&source) {}
+  explicit Parser(const TokenStream& source, NestingLimit nesting = {})
+      : cursor(source), source_(&source), nesting_(nesting) {}
+  Parser(const TokenStream& source, Cursor start, NestingLimit nesting = {})
+      : cursor(start), source_(&source), nesting_(nesting) {}
 
   [[nodiscard]] const TokenStream& source() const { return *source_; }
 
   Cursor cursor;
   Ast ast;
 
-  // Guards one level of recursion; `ok()` is false past `kMaxNestingDepth`.
+  // Guards one level of recursion; `ok()` is false past the parser's nesting limit.
   class [[nodiscard]] DepthGuard {
    public:
     explicit DepthGuard(Parser& p) : p_(p) { ++p_.depth_; }
     ~DepthGuard() { --p_.depth_; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    [[nodiscard]] bool ok() const { return p_.depth_ <= kMaxNestingDepth; }
+    [[nodiscard]] bool ok() const { return p_.depth_ <= p_.nesting_.depth; }
 
    private:
     Parser& p_;
@@ -67,6 +66,7 @@ class Parser {
 
  private:
   const TokenStream* source_;
+  NestingLimit nesting_;
   uint32_t depth_ = 0;
 };
 

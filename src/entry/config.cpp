@@ -124,7 +124,9 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view 
       span, concat({"Failed to parse value of `", name, "` as path: \"", *content, "\""}));
   syntax::LexResult lexed = syntax::lex(*content);
   if (lexed.error) return prepared;
-  syntax::Parser p(lexed.tokens);
+  // The stack was sized for the input's tokens, and this string is one of them however deeply
+  // its path nests; every stack an expansion runs on holds the small inputs' depth.
+  syntax::Parser p(lexed.tokens, syntax::kSmallInputNesting);
   Result<syntax::PathId> path =
       syntax::parse_all(p, [&] { return syntax::parse_path(p, syntax::PathStyle::Type); });
   // A qualified path (`<T as Trait>::x`) names no crate.

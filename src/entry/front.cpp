@@ -48,9 +48,10 @@ std::optional<MacroError> test_check(const ItemFn& input) {
 }
 
 Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool is_test,
-                              bool rt_multi_thread, FrontCheck check) {
+                              bool rt_multi_thread, FrontCheck check,
+                              syntax::NestingLimit nesting) {
   if (std::optional<MacroError> rejected = check(input)) return std::move(*rejected);
-  syntax::Parser p(args);
+  syntax::Parser p(args, nesting);
   Result<std::vector<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
   if (!list) return std::move(list).error();
@@ -59,11 +60,11 @@ Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool
 }
 
 TokenStream expand(const TokenStream& args, TokenStream item, bool rt_multi_thread, bool is_test,
-                   FrontCheck check) {
-  Result<ItemFn> read = ItemFn::parse(item);
+                   FrontCheck check, syntax::NestingLimit nesting) {
+  Result<ItemFn> read = ItemFn::parse(item, nesting);
   if (!read) return token_stream_with_error(std::move(item), std::move(read).error());
   ItemFn input = std::move(read).value();
-  Result<FinalConfig> config = configure(input, args, is_test, rt_multi_thread, check);
+  Result<FinalConfig> config = configure(input, args, is_test, rt_multi_thread, check, nesting);
   if (!config) {
     return token_stream_with_error(parse_knobs(std::move(input), is_test, fallback_config()),
                                    std::move(config).error());
@@ -98,13 +99,15 @@ FinalConfig fallback_config() {
 
 // The front ends own both streams (the macro table moves them in); the arguments are only read.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread) {
-  return expand(args, std::move(item), rt_multi_thread, false, main_check);
+TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread,
+                 syntax::NestingLimit nesting) {
+  return expand(args, std::move(item), rt_multi_thread, false, main_check, nesting);
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread) {
-  return expand(args, std::move(item), rt_multi_thread, true, test_check);
+TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread,
+                 syntax::NestingLimit nesting) {
+  return expand(args, std::move(item), rt_multi_thread, true, test_check, nesting);
 }
 
 }  // namespace vornix::entry

@@ -34,10 +34,10 @@ std::vector<TokenRange> cut_statements(const TokenStream& ts, TokenIndex begin, 
 
 }  // namespace
 
-Result<ItemFn> ItemFn::parse(TokenStream item) {
+Result<ItemFn> ItemFn::parse(TokenStream item, syntax::NestingLimit nesting) {
   ItemFn f;
   f.source_ = std::move(item);
-  Parser p(f.source_);
+  Parser p(f.source_, nesting);
   Status read = syntax::parse_all(p, [&]() -> Status {
     Cursor& c = p.cursor;
     Status outer = syntax::parse_outer_attributes(p, f.outer_attrs_);

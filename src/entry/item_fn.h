@@ -9,6 +9,7 @@
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
 #include "syntax/macro_error.h"
+#include "syntax/nesting_limit.h"
 #include "syntax/token_stream.h"
 
 namespace vornix::entry {
@@ -33,7 +34,7 @@ class ItemFn {
  public:
   // OuterAttribute* Visibility FunctionSignature `{` InnerAttribute* Statement-tokens `}`, under
   // the whole-input rule. Keeps `item` as the storage every node points into.
-  static syntax::Result<ItemFn> parse(syntax::TokenStream item);
+  static syntax::Result<ItemFn> parse(syntax::TokenStream item, syntax::NestingLimit nesting = {});
 
   // Outer attributes, then the body's leading inner attributes (still inner), in source order.
   [[nodiscard]] std::vector<const syntax::Attribute*> attrs() const;

@@ -64,8 +64,8 @@ void clean_pattern(syntax::Ast& ast, PatId pat, std::vector<bool>& removed) {
   }
 }
 
-TokenStream clean_pattern_macro(TokenStream input) {
-  syntax::Parser p(input);
+TokenStream clean_pattern_macro(TokenStream input, syntax::NestingLimit nesting) {
+  syntax::Parser p(input, nesting);
   auto pat = syntax::parse_all(p, [&] { return syntax::parse_pat_no_top_alt(p); });
   // Input that is not exactly one pattern goes back untouched; the parser's error is dropped.
   if (!pat.ok()) return input;

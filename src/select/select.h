@@ -4,6 +4,7 @@
 
 #include "src/expansion.h"
 #include "syntax/ast.h"
+#include "syntax/nesting_limit.h"
 #include "syntax/token_stream.h"
 
 namespace vornix::select {
@@ -12,8 +13,10 @@ namespace vornix::select {
 // branch per top-level tree of the input's first group; stops on unusable input.
 [[nodiscard]] Expansion declare_output_enum(syntax::TokenStream input);
 
-// The input pattern without binding modes, or the input unchanged when it is not one pattern.
-[[nodiscard]] syntax::TokenStream clean_pattern_macro(syntax::TokenStream input);
+// The input pattern without binding modes, or the input unchanged when it is not one pattern
+// (nested deeper than `nesting` included).
+[[nodiscard]] syntax::TokenStream clean_pattern_macro(syntax::TokenStream input,
+                                                      syntax::NestingLimit nesting = {});
 
 // Drops the binding modes of `pat` that the walk reaches: `ref` and `mut` of identifier
 // bindings and the `mut` of reference patterns, through subpatterns, alternatives, slices,
