@@ -23,25 +23,27 @@ struct Case {
 
 TEST(PrettyPrint, SpacingOnOneLine) {
   const std::vector<Case> cases = {
-      {"let x:Vec<Vec<u8>>=Vec::<u8>::new();", "let x: Vec<Vec<u8>> = Vec::<u8>::new();"},
-      {"let p : :: core :: pin :: Pin < & mut dyn :: core :: future :: Future < Output = ( ) > > "
+      {"let x:Vec<Vec<u8>> =Vec::<u8>::new();", "let x: Vec<Vec<u8>> = Vec::<u8>::new();"},
+      // Punctuation written apart stays apart, so the compiler sees the same spacing.
+      {"let x:Vec<Vec<u8>>=Vec::<u8>::new();", "let x: Vec<Vec<u8>>= Vec::<u8>::new();"},
+      {"let p : :: core :: pin :: Pin <& mut dyn :: core :: future :: Future < Output = ( ) >> "
        "= body ;",
        "let p: ::core::pin::Pin<&mut dyn ::core::future::Future<Output = ()>> = body;"},
-      {"x . y ( a , b ) ? . await ;", "x.y(a, b)?.await;"},
+      {"x . y ( a , b ) ?. await ;", "x.y(a, b)?.await;"},
       {"let r = & x ; let d = * p ; let n = - 1 ; let b = ! ok ;",
        "let r = &x;\nlet d = *p;\nlet n = -1;\nlet b = !ok;"},
       {"a-b*c&&d||e&f", "a - b * c && d || e & f"},
       {"if a < b && c > d {}", "if a < b && c > d {}"},
-      {"let c = | a , b | a + b ; let d = move || x ;",
-       "let c = |a, b| a + b;\nlet d = move || x;"},
+      {"let c = | a , b | a + b ; let d = move || x ; let e = | | x ;",
+       "let c = |a, b| a + b;\nlet d = move || x;\nlet e = | | x;"},
       {"for i in 0 .. n {}", "for i in 0..n {}"},
       {"println ! ( \"{}\" , x ) ;", "println!(\"{}\", x);"},
       {"fn f < 'a > ( x : & 'a mut T ) -> & 'a T {}", "fn f<'a>(x: &'a mut T) -> &'a T {}"},
       {"fn f ( ) -> ! { loop { } }", "fn f() -> ! {\n    loop {}\n}"},
       {"pub ( crate ) struct S ( u8 ) ;", "pub(crate) struct S(u8);"},
-      {"# [ cfg ( test ) ] # ! [ allow ( x ) ]", "#[cfg(test)]\n#![allow(x)]"},
+      {"# [ cfg ( test ) ] #! [ allow ( x ) ]", "#[cfg(test)]\n#![allow(x)]"},
       {"let [a, b] = v [ 0 ] [ 1 ] ;", "let [a, b] = v[0][1];"},
-      {"x as u8 + < T as Default > :: default ( )", "x as u8 + <T as Default>::default()"},
+      {"x as u8 + < T as Default >:: default ( )", "x as u8 + <T as Default>::default()"},
       {"use a :: { b , c :: { self , D } } ;", "use a::{b, c::{self, D}};"},
       {"let x = y >> 2 ; let z = a <= b ;", "let x = y >> 2;\nlet z = a <= b;"},
   };
