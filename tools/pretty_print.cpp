@@ -99,6 +99,7 @@ struct Frame {
   bool match_arms = false;   // the braces of a `match`: each arm starts with a pattern
   bool arm_body = false;     // the braces of a match arm's body
   bool match_next = false;   // the next brace group at this level holds match arms
+  bool repetition = false;   // `$(...)` of a macro: its `*`, `+` or `?` follows it closely
   Expect expect = Expect::Nothing;
   bool after_brace = false;  // the last unit closed a brace group at this level
   uint32_t level = 0;        // indentation level of the lines inside this group
@@ -402,6 +403,32 @@ class Printer {
     return i;
   }
 
+  // Whether the `<` at `i` finds its `>` before the statement ends. Looks at a bounded number of
+  // trees, so the cost stays constant per `<`; past them the `<` is taken for generics.
+  [[nodiscard]] bool closes_as_generics(TokenIndex i) const {
+    constexpr int kLookAhead = 64;
+    TokenIndex end = frame_end();
+    uint32_t depth = 1;
+    TokenIndex before = i;
+    for (TokenIndex j = i + 1, seen = 0; seen < kLookAhead; ++seen, j = ts_.next_tree(j)) {
+      if (j >= end || ts_.is_punct(j, ';')) return false;
+      // `&&` or `||` after an operand joins conditions: `A < b && c > d`.
+      bool operand = ts_.is_ident(before) || ts_.is_literal(before) || ts_.is_group(before);
+      if (operand && ts_.is_punct(j) && (ts_.punct_char(j) == '&' || ts_.punct_char(j) == '|') &&
+          ts_.spacing(j) == Spacing::Joint && j + 1 < end &&
+          ts_.is_punct(j + 1, ts_.punct_char(j))) {
+        return false;
+      }
+      if (ts_.is_punct(j, '<')) ++depth;
+      // The `>` of `->` and `=>` closes nothing.
+      bool arrow = ts_.is_punct(before) && ts_.spacing(before) == Spacing::Joint &&
+                   (ts_.punct_char(before) == '-' || ts_.punct_char(before) == '=');
+      if (ts_.is_punct(j, '>') && !arrow && --depth == 0) return true;
+      before = j;
+    }
+    return true;
+  }
+
   // `::core::compile_error!` at `i`.
   [[nodiscard]] bool starts_compile_error(TokenIndex i) const {
     TokenIndex end = frame_end();
@@ -531,7 +558,7 @@ class Printer {
     char joined = joint ? ts_.punct_char(i + 1) : '\0';
     // `<=`, `<<`, `<-` and `< -1` compare or shift; `>=` compares.
     bool comparison = joined == '=' || joined == '<' || joined == '-' || next_is_punct('-');
-    if (c == '<' && opens_generics() && !comparison) {
+    if (c == '<' && opens_generics() && !comparison && closes_as_generics(i)) {
       emit(punct_unit(Kind::GenericOpen, "<", i, i));
       ++f.generic_depth;
       operand_expected_ = true;
@@ -734,6 +761,7 @@ class Printer {
     Frame inner{ts_.group_end(i), layout, delimiter, attribute};
     inner.level = parent.level + (parent.chain_broken ? 1 : 0) + (is_block_like(layout) ? 1 : 0);
     inner.pattern = parent.pattern && !is_block_like(layout);
+    inner.repetition = delimiter == Delimiter::Parenthesis && prev_.kind == Kind::Dollar;
     if (delimiter != Delimiter::Brace) {
       inner.type_context = parent.type_context || parent.generic_depth > 0;
     } else if (!parent.let_pattern) {
@@ -760,6 +788,8 @@ class Printer {
               closed.layout};
     if (is_block_like(closed.layout)) line_break_ = true;
     emit(unit);
+    // `$(...)*` and `$(...),*`: the operator comes right after the group or its separator.
+    repetition_units_ = closed.repetition ? 2 : 0;
     operand_expected_ = false;
     Frame& parent = frame();
     if (closed.arm_body) parent.pattern = true;
@@ -775,6 +805,10 @@ class Printer {
   }
   static char close_char(Delimiter d) {
     return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : '}';
+  }
+
+  [[nodiscard]] bool repetition_operator(const Unit& unit) const {
+    return repetition_units_ > 0 && (unit.text == "*" || unit.text == "+" || unit.text == "?");
   }
 
   void emit(Unit unit) {
@@ -798,9 +832,12 @@ class Printer {
       line_start_ = out_.size();
       uint32_t level = std::min(f.level + (f.chain_broken ? 1 : 0), kMaxIndentLevel);
       out_.append(indent_ + kIndentWidth * level, ' ');
-    } else if (has_prev_ && !glue && (must_separate(prev_, unit) || space_between(prev_, unit))) {
+    } else if (has_prev_ && !glue &&
+               (must_separate(prev_, unit) ||
+                (space_between(prev_, unit) && !repetition_operator(unit)))) {
       out_ += ' ';
     }
+    if (repetition_units_ > 0) --repetition_units_;
     line_break_ = false;
     out_ += unit.text;
     if (measuring_ && out_.size() > limit_) overflow_ = true;
@@ -816,8 +853,9 @@ class Printer {
   bool overflow_ = false;  // when measuring: it does not
   bool done_ = false;      // when measuring: the first line has ended
   std::string out_;
-  size_t line_start_ = 0;  // where the last line of `out_` starts
-  TokenIndex cursor_ = 0;  // the token `step` is at
+  size_t line_start_ = 0;     // where the last line of `out_` starts
+  TokenIndex cursor_ = 0;     // the token `step` is at
+  int repetition_units_ = 0;  // units after the close of a `$(...)` that may be its operator
   std::vector<Frame> frames_;
   Unit prev_;
   Kind prev2_ = Kind::Other;

@@ -46,6 +46,16 @@ TEST(PrettyPrint, SpacingOnOneLine) {
       {"x as u8 + < T as Default >:: default ( )", "x as u8 + <T as Default>::default()"},
       {"use a :: { b , c :: { self , D } } ;", "use a::{b, c::{self, D}};"},
       {"let x = y >> 2 ; let z = a <= b ;", "let x = y >> 2;\nlet z = a <= b;"},
+      // A `<` that compares opens no generics, however capitalised the name before it.
+      {"A::B < -1; let b = A::B < c; let r = a >= b; X << 2; Y <= 3;",
+       "A::B < -1;\nlet b = A::B < c;\nlet r = a >= b;\nX << 2;\nY <= 3;"},
+      {"fn f<T: ?Sized, U: A + ?Sized>() where T: ?Sized {}",
+       "fn f<T: ?Sized, U: A + ?Sized>() where T: ?Sized {}"},
+      // In a pattern `|` separates alternatives; it is no closure.
+      {"if let Some(|a|b) = x {} for (a|b) in v {} let c = |a| a|b;",
+       "if let Some(| a | b) = x {}\nfor (a | b) in v {}\nlet c = |a| a | b;"},
+      {"let c = const { 1 }; let d = unsafe { g() }; let e = async move { x.await };",
+       "let c = const { 1 };\nlet d = unsafe { g() };\nlet e = async move { x.await };"},
   };
   for (const Case& c : cases) EXPECT_EQ(layout(c.input), c.expected) << c.input;
 }
@@ -109,6 +119,17 @@ TEST(PrettyPrint, LinesAndIndentation) {
       {"::core::compile_error! { \"bad\" } fn g() {}",
        "::core::compile_error! { \"bad\" }\nfn g() {}"},
       {"x(|a| { a; })", "x(|a| {\n    a;\n})"},
+      {"match x { |A|B => {} Some(|c|d) if e|f => { g(); } _ => |x| x }",
+       "match x {\n"
+       "    | A | B => {}\n"
+       "    Some(| c | d) if e | f => {\n"
+       "        g();\n"
+       "    }\n"
+       "    _ => |x| x\n"
+       "}"},
+      // The error after stray tokens of an item returned as written starts its own line.
+      {"fn main() {} extra ::core::compile_error! { \"unexpected token\" }",
+       "fn main() {}\nextra\n::core::compile_error! { \"unexpected token\" }"},
   };
   for (const Case& c : cases) EXPECT_EQ(layout(c.input), c.expected) << c.input;
 }
@@ -141,6 +162,21 @@ TEST(PrettyPrint, LongListsAndChainsBreak) {
 
 TEST(PrettyPrint, LaterLinesTakeTheGivenIndent) {
   EXPECT_EQ(layout("fn f() { g(); }", 4), "fn f() {\n        g();\n    }");
+}
+
+TEST(PrettyPrint, IndentationStopsGrowing) {
+  std::string source = "fn f() ";
+  for (int i = 0; i < 40; ++i) source += "{ a; ";
+  source += std::string(40, '}');
+  std::string out = layout(source);
+  size_t widest = 0;
+  for (size_t start = 0; start < out.size();) {
+    size_t end = std::min(out.find('\n', start), out.size());
+    widest = std::max(widest, out.find_first_not_of(' ', start) - start);
+    start = end + 1;
+  }
+  EXPECT_LT(widest, 40 * 4u);
+  EXPECT_GT(widest, 10 * 4u);
 }
 
 TEST(PrettyPrint, DeepNestingNeedsNoDeepStack) {
