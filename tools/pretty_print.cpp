@@ -317,6 +317,10 @@ class Printer {
     // A measure also gives up after a number of tokens proportional to its limit, so that
     // groups without delimiters, which print nothing, cannot make it long.
     uint64_t budget = measuring_ ? 4 * uint64_t{limit_} + 16 : UINT64_MAX;
+    if (!measuring_ && starts_interpreter_line(range)) {
+      out_ = " ";
+      line_start_ = 1;
+    }
     while (!overflow_ && !done_) {
       while (frames_.size() > 1 && frames_.back().end <= i) close_group();
       if (i >= range.end) break;
@@ -427,6 +431,18 @@ class Printer {
       before = j;
     }
     return true;
+  }
+
+  // Text that starts with `#!` and no `[` after it is read as an interpreter line (`#!/bin/sh`)
+  // when it opens a file; a space before it keeps its tokens.
+  [[nodiscard]] bool starts_interpreter_line(TokenRange range) const {
+    TokenIndex i = skip_invisible(range.begin);
+    if (i + 1 >= range.end || !ts_.is_punct(i, '#') || ts_.spacing(i) != Spacing::Joint ||
+        !ts_.is_punct(i + 1, '!')) {
+      return false;
+    }
+    TokenIndex next = skip_invisible(i + 2);
+    return next >= range.end || !ts_.is_group(next) || ts_.delimiter(next) != Delimiter::Bracket;
   }
 
   // `::core::compile_error!` at `i`.

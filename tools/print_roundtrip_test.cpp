@@ -188,6 +188,23 @@ TEST(PrintRoundTrip, EveryTripleOfLeavesAndJoiningPunctuation) {
   check_triples(pieces);
 }
 
+TEST(PrintRoundTrip, JointHashBangOpeningTheText) {
+  // `#!x` opening a file would be an interpreter line; `#![x]` is an inner attribute.
+  for (bool bracket : {false, true}) {
+    TokenStream ts;
+    ts.push_punct('#', Spacing::Joint, {});
+    ts.push_punct('!', Spacing::Alone, {});
+    if (bracket) {
+      auto g = ts.open_group(Delimiter::Bracket, {});
+      ts.push_ident("x", {});
+      ts.close_group(g);
+    } else {
+      ts.push_ident("x", {});
+    }
+    EXPECT_EQ(check_printed(ts), "") << bracket;
+  }
+}
+
 TEST(PrintRoundTrip, InvisibleGroupsPrintTheirContent) {
   // `$e * 2` where `$e` was `1 + 1` reaches us as an invisible group; its content prints in
   // place, so the text has other precedence but the same tokens once the group is flattened.
