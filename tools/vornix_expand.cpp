@@ -351,6 +351,10 @@ int run(const std::vector<std::string_view>& argv) {
     std::cerr << "error: " << usage_error->message << "\n\n" << usage_text();
     return kExitBadInput;
   }
+  if (options->version) {
+    std::cout << version_text();
+    return kExitOk;
+  }
   std::string name = options->file == "-" ? "<stdin>" : options->file;
   Run run(*options, name);
   std::string failure;
