@@ -313,10 +313,13 @@ struct Run {
         out.append(item_indent, ' ');
       }
       out += pretty_print(tokens, {0, tokens.size()}, item_indent);
+      // What follows on the item's last line moves to a line of its own: as deep as the item,
+      // or at the line's own depth when it closes the block around the item.
       uint32_t rest = skip_blanks(source, hi);
       if (rest < source.size() && source[rest] != '\n' && source[rest] != '\r') {
+        bool closes = source[rest] == '}' || source[rest] == ')' || source[rest] == ']';
         out += '\n';
-        out.append(indent, ' ');
+        out.append(closes ? indent : item_indent, ' ');
         cursor = rest;
       }
     }
