@@ -3,10 +3,11 @@
 crates Debian installs under /usr/share/cargo/registry) into BUILD_DIR/print-sweep, puts
 `#[vornix::test]` or `#[vornix::main]` before every function that starts a line, and runs
 print-sweep over the copies. Failures name the original file; its annotated copy stays for a
-closer look. (Functions in `impl` blocks and bodies get the attribute too; only those that the
-tool's file mode expands are checked.)
+closer look. Every annotated function that the tool's file mode expands is checked, in `impl`
+and `trait` blocks and bodies too; those it leaves as written (inside macro calls and
+`macro_rules!`, in comments) are counted, and `--left` lists where each stands.
 
-    scripts/print-sweep.py BUILD_DIR [SOURCE_DIR...]
+    scripts/print-sweep.py [--left] BUILD_DIR [SOURCE_DIR...]
 """
 import pathlib
 import re
@@ -38,8 +39,12 @@ def annotate(match, seen=[0]):
 
 
 def main():
-    build = pathlib.Path(sys.argv[1])
-    roots = [pathlib.Path(p) for p in sys.argv[2:]] or [pathlib.Path('/usr/share/cargo/registry')]
+    args = sys.argv[1:]
+    left = args[:1] == ['--left']
+    if left:
+        args = args[1:]
+    build = pathlib.Path(args[0])
+    roots = [pathlib.Path(p) for p in args[1:]] or [pathlib.Path('/usr/share/cargo/registry')]
     out = build / 'print-sweep'
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
@@ -60,7 +65,8 @@ def main():
             copy = out / f'{len(sources)}.rs'
             copy.write_text(annotated, encoding='utf-8')
             sources[str(copy)] = str(source)
-    result = subprocess.run([str(build / 'tools' / 'print-sweep'), *sources],
+    flags = ['--left'] if left else []
+    result = subprocess.run([str(build / 'tools' / 'print-sweep'), *flags, *sources],
                             capture_output=True, text=True)
     for line in result.stdout.splitlines():
         copy, _, rest = line.partition(':')

@@ -14,9 +14,11 @@
 
 #include "src/lib.h"
 #include "syntax/lexer.h"
+#include "tools/expand_items.h"
 #include "tools/invocations.h"
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
+#include "tools/token_origins.h"
 
 namespace vornix::tool {
 namespace {
@@ -25,8 +27,8 @@ using syntax::Delimiter;
 using syntax::Spacing;
 using syntax::TokenStream;
 
-std::string check_printed(const TokenStream& ts) {
-  std::string printed = pretty_print(ts, {0, ts.size()});
+std::string check_printed(const TokenStream& ts, uint32_t indent = 0) {
+  std::string printed = pretty_print(ts, {0, ts.size()}, indent);
   std::optional<std::string> mismatch = print_mismatch(ts, {0, ts.size()}, printed);
   return mismatch ? *mismatch + "\n--- printed:\n" + printed : "";
 }
@@ -229,9 +231,10 @@ std::string read_text(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string check_expansion(uint32_t macro, TokenStream args, TokenStream item) {
+// `item` as the input of `macro`, with no arguments.
+std::string check_expansion(uint32_t macro, TokenStream item) {
   std::vector<TokenStream> inputs;
-  if (kMacroTable.at(macro).kind == MacroKind::Attribute) inputs.push_back(std::move(args));
+  if (kMacroTable.at(macro).kind == MacroKind::Attribute) inputs.emplace_back();
   inputs.push_back(std::move(item));
   Expansion expansion = vornix::expand(macro, inputs);
   return expansion.stop ? "" : check_printed(expansion.tokens);
@@ -243,15 +246,17 @@ TEST(PrintRoundTrip, GoldenExpansions) {
     syntax::LexResult file = syntax::lex(read_text(entry.path()));
     if (file.error) continue;
     std::string name = entry.path().filename().string();
-    for (const Invocation& invocation : find_invocations(file.tokens, "", Runtime::Multi)) {
-      EXPECT_EQ(check_expansion(invocation.macro_index, args_tokens(file.tokens, invocation),
-                                item_tokens(file.tokens, invocation)),
-                "")
-          << name;
+    // Every item the tool expands, nested ones too, as its macro wrote it; and the final text of
+    // each outermost item, indented as an item inside a block is.
+    stamp_as_input(file.tokens);
+    for (const ItemExpansion& item : expand_items(file.tokens, "", Runtime::Multi)) {
+      if (item.beyond_limit || item.expansion.stop) continue;
+      EXPECT_EQ(check_printed(item.expansion.tokens), "") << name;
+      if (!item.within) EXPECT_EQ(check_printed(item.output(), 4), "") << name << ", final text";
     }
     // And the whole file as the input of each macro, as `--macro` gives it.
     for (uint32_t macro = 0; macro < kMacroTable.size(); ++macro) {
-      EXPECT_EQ(check_expansion(macro, {}, file.tokens), "")
+      EXPECT_EQ(check_expansion(macro, file.tokens), "")
           << name << " through " << kMacroTable[macro].name;
     }
   }

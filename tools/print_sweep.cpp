@@ -1,61 +1,154 @@
 // print-sweep: a maintainer's check of the printer on real code. For every file given, expands
-// each annotated item as vornix-expand would and checks that the printed expansion lexes back to
-// exactly the tokens of the expansion. Prints each failure and a summary; exits 1 on any failure.
+// each annotated item as vornix-expand would, nested items included, and checks that the printed
+// text lexes back to exactly the tokens: of each expansion as its macro wrote it (what the
+// compiler receives from that step) and of each outermost item's final text, indented as the
+// tool indents an item inside a block. Prints each failure and a summary; exits 1 on any failure.
 //
-//   print-sweep FILE...    (scripts/print-sweep.py prepares annotated copies of real sources)
+// It also counts the `#[vornix::main]` and `#[vornix::test]` attributes left as written in the
+// final text (in macro bodies and other places the compiler does not expand), and with `--left`
+// prints each with the tokens before the group it stands in.
+//
+//   print-sweep [--left] FILE...    (scripts/print-sweep.py prepares annotated copies)
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/lib.h"
 #include "syntax/lexer.h"
-#include "tools/invocations.h"
+#include "tools/expand_items.h"
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
+#include "tools/token_origins.h"
 
-int main(int argc, char** argv) {
-  using vornix::tool::Invocation;
+namespace {
+
+struct Counts {
   uint64_t files = 0;
   uint64_t unlexed = 0;
   uint64_t expansions = 0;
+  uint64_t nested = 0;
   uint64_t stopped = 0;
   uint64_t failures = 0;
-  for (int a = 1; a < argc; ++a) {
-    std::ifstream in(argv[a], std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ++files;
-    syntax::LexResult file = syntax::lex(text);
-    if (file.error) {
-      ++unlexed;
-      std::cout << argv[a] << ": does not lex: " << file.error->message << "\n";
+  uint64_t left = 0;
+};
+
+// `#[vornix::main]` or `#[vornix::test]` at `i`.
+bool annotation_at(const syntax::TokenStream& ts, syntax::TokenIndex i, syntax::TokenIndex end) {
+  if (i + 5 >= end || !ts.is_punct(i, '#') || !ts.is_group(i + 1) ||
+      ts.delimiter(i + 1) != syntax::Delimiter::Bracket) {
+    return false;
+  }
+  return ts.is_ident(i + 2, "vornix") && ts.is_punct(i + 3, ':') && ts.is_punct(i + 4, ':') &&
+         (ts.is_ident(i + 5, "main") || ts.is_ident(i + 5, "test"));
+}
+
+// Up to three trees before the group `trees.back()` opens, as text.
+std::string context_of(const syntax::TokenStream& ts,
+                       const std::vector<syntax::TokenIndex>& trees) {
+  std::string text;
+  for (size_t k = trees.size() - 1, n = 0; k-- > 0 && n < 3; ++n) {
+    syntax::TokenIndex t = trees[k];
+    std::string word = ts.is_group(t) ? std::string("(..)") : syntax::to_source(ts, t, t + 1);
+    text = text.empty() ? word : word + " " + text;
+  }
+  return "`" + text + " {..}`";
+}
+
+// Counts (and with `print` shows) the annotations in the trees of `range`, skipping `skip`.
+void count_left(const char* file, const syntax::TokenStream& ts, syntax::TokenRange range,
+                const std::vector<syntax::TokenRange>& skip, bool print, Counts& counts) {
+  // The trees seen so far in each enclosing group, the outermost first.
+  std::vector<std::vector<syntax::TokenIndex>> levels(1);
+  std::vector<syntax::TokenIndex> open;
+  size_t next_skip = 0;
+  for (syntax::TokenIndex i = range.begin; i < range.end;) {
+    while (!open.empty() && ts.group_end(open.back()) <= i) {
+      open.pop_back();
+      levels.pop_back();
+    }
+    if (next_skip < skip.size() && skip[next_skip].begin == i) {
+      i = skip[next_skip++].end;
       continue;
     }
-    for (const Invocation& invocation :
-         vornix::tool::find_invocations(file.tokens, "", vornix::tool::Runtime::Multi)) {
-      std::vector<syntax::TokenStream> inputs;
-      inputs.push_back(vornix::tool::args_tokens(file.tokens, invocation));
-      inputs.push_back(vornix::tool::item_tokens(file.tokens, invocation));
-      vornix::Expansion expansion = vornix::expand(invocation.macro_index, inputs);
-      ++expansions;
-      if (expansion.stop) {
-        ++stopped;
-        continue;
-      }
-      syntax::TokenRange all{0, expansion.tokens.size()};
-      std::string printed = vornix::tool::pretty_print(expansion.tokens, all);
-      if (std::optional<std::string> mismatch =
-              vornix::tool::print_mismatch(expansion.tokens, all, printed)) {
-        ++failures;
-        std::cout << argv[a] << ": item at token " << invocation.replaced.begin << ": " << *mismatch
+    if (annotation_at(ts, i, range.end)) {
+      ++counts.left;
+      if (print) {
+        std::cout << file << ": left as written in "
+                  << (open.empty() ? "the top level" : context_of(ts, levels[levels.size() - 2]))
                   << "\n";
       }
     }
+    levels.back().push_back(i);
+    if (ts.is_group(i)) {
+      open.push_back(i);
+      levels.emplace_back();
+    }
+    ++i;
   }
-  std::cout << files << " files (" << unlexed << " not lexed), " << expansions << " expansions ("
-            << stopped << " stopped), " << failures << " printed differently\n";
-  return failures == 0 ? 0 : 1;
+}
+
+// False (and the fault reported) when the text of `ts` printed at `indent` reads differently.
+bool check(const char* file, const vornix::tool::ItemExpansion& item, const char* what,
+           const syntax::TokenStream& ts, uint32_t indent) {
+  syntax::TokenRange all{0, ts.size()};
+  std::string printed = vornix::tool::pretty_print(ts, all, indent);
+  std::optional<std::string> mismatch = vornix::tool::print_mismatch(ts, all, printed);
+  if (!mismatch) return true;
+  std::cout << file << ": " << what << " of the item at token " << item.invocation.replaced.begin
+            << (item.within ? " (nested)" : "") << ": " << *mismatch << "\n";
+  return false;
+}
+
+void sweep(const char* path, bool print_left, Counts& counts) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ++counts.files;
+  syntax::LexResult file = syntax::lex(text);
+  if (file.error) {
+    ++counts.unlexed;
+    std::cout << path << ": does not lex: " << file.error->message << "\n";
+    return;
+  }
+  vornix::tool::stamp_as_input(file.tokens);
+  std::vector<vornix::tool::ItemExpansion> items =
+      vornix::tool::expand_items(file.tokens, "", vornix::tool::Runtime::Multi);
+  std::vector<syntax::TokenRange> replaced;
+  for (const vornix::tool::ItemExpansion& item : items) {
+    if (item.within) continue;
+    replaced.push_back(item.invocation.replaced);
+    const syntax::TokenStream& out = item.output();
+    count_left(path, out, {0, out.size()}, {}, print_left, counts);
+  }
+  count_left(path, file.tokens, {0, file.tokens.size()}, replaced, print_left, counts);
+  for (const vornix::tool::ItemExpansion& item : items) {
+    ++counts.expansions;
+    if (item.within) ++counts.nested;
+    if (item.beyond_limit || item.expansion.stop) {
+      ++counts.stopped;
+      continue;
+    }
+    bool good = check(path, item, "expansion", item.expansion.tokens, 0);
+    if (good && !item.within) {
+      good = check(path, item, "final text", item.output(), 4);
+    }
+    if (!good) ++counts.failures;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Counts counts;
+  bool print_left = argc > 1 && std::string_view(argv[1]) == "--left";
+  for (int a = print_left ? 2 : 1; a < argc; ++a) sweep(argv[a], print_left, counts);
+  std::cout << counts.files << " files (" << counts.unlexed << " not lexed), " << counts.expansions
+            << " expansions (" << counts.nested << " nested in others, " << counts.stopped
+            << " stopped), " << counts.failures << " printed differently, " << counts.left
+            << " annotations left as written\n";
+  return counts.failures == 0 ? 0 : 1;
 }
