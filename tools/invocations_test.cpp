@@ -55,8 +55,8 @@ TEST(FindInvocations, EveryItemTheCompilerExpands) {
   const char* const kSources[] = {
       "#![allow(x)] #[cfg(test)] mod tests { #[vornix::test] async fn found() {} }",
       "impl S { #[vornix::test] async fn found(&self) {} }",
-      "unsafe impl<T: Fn() -> u8> Tr<{ N }> for S<T> where T: Copy {"
-      " const C: u8 = 1; #[vornix::test] async fn found() {} }",
+      "unsafe impl<T: Fn() -> u8> Tr<{ N }> for S<T> where T: Copy { #[vornix::test] fn found(); }",
+      "impl S { const C: u8 = 1; #[vornix::test] async fn found() {} }",
       "trait Tr { fn other(); #[vornix::test] async fn found(); }",
       "extern \"C\" { #[vornix::test] async fn found(); }",
       "fn f() { let x = 1; #[vornix::test] async fn found() {} }",
@@ -73,8 +73,8 @@ TEST(FindInvocations, EveryItemTheCompilerExpands) {
       "fn f() { unsafe { #[vornix::test] async fn found() {} } }",
       "fn f() { const { #[vornix::test] async fn found() {} } }",
       "fn f() { m!(a); #[vornix::test] async fn found() {} }",
-      "#[cfg(all())] #[cfg(not(any()))] #[cfg(test)] #[cfg(FALSE)] #[vornix::test] async fn "
-      "found() {}",
+      "#[cfg(all())] #[cfg(not(any()))] #[cfg(test)] #[vornix::test] async fn found() {}",
+      "#[cfg(FALSE)] #[vornix::test] async fn found() {}",
       "fn f() { #[cfg(unix)] #[vornix::test] pub(crate) async unsafe fn found() {} }",
   };
   for (const char* source : kSources) {

@@ -437,11 +437,10 @@ class Printer {
   // when it opens a file; a space before it keeps its tokens.
   [[nodiscard]] bool starts_interpreter_line(TokenRange range) const {
     TokenIndex i = skip_invisible(range.begin);
-    if (i + 1 >= range.end || !ts_.is_punct(i, '#') || ts_.spacing(i) != Spacing::Joint ||
-        !ts_.is_punct(i + 1, '!')) {
-      return false;
-    }
-    TokenIndex next = skip_invisible(i + 2);
+    if (i >= range.end || !ts_.is_punct(i, '#') || ts_.spacing(i) != Spacing::Joint) return false;
+    TokenIndex bang = skip_invisible(i + 1);
+    if (bang >= range.end || !ts_.is_punct(bang, '!')) return false;
+    TokenIndex next = skip_invisible(bang + 1);
     return next >= range.end || !ts_.is_group(next) || ts_.delimiter(next) != Delimiter::Bracket;
   }
 

@@ -191,19 +191,29 @@ TEST(PrintRoundTrip, EveryTripleOfLeavesAndJoiningPunctuation) {
 }
 
 TEST(PrintRoundTrip, JointHashBangOpeningTheText) {
-  // `#!x` opening a file would be an interpreter line; `#![x]` is an inner attribute.
-  for (bool bracket : {false, true}) {
+  // `#!x` opening a file would be an interpreter line, through groups without delimiters too;
+  // `#![x]` is an inner attribute.
+  enum class Shape : uint8_t { Name, Bracket, Nothing, BangInvisible, LeadingEmptyGroup };
+  for (Shape shape : {Shape::Name, Shape::Bracket, Shape::Nothing, Shape::BangInvisible,
+                      Shape::LeadingEmptyGroup}) {
     TokenStream ts;
+    if (shape == Shape::LeadingEmptyGroup) ts.close_group(ts.open_group(Delimiter::None, {}));
     ts.push_punct('#', Spacing::Joint, {});
-    ts.push_punct('!', Spacing::Alone, {});
-    if (bracket) {
+    if (shape == Shape::BangInvisible) {
+      auto g = ts.open_group(Delimiter::None, {});
+      ts.push_punct('!', Spacing::Alone, {});
+      ts.close_group(g);
+    } else {
+      ts.push_punct('!', Spacing::Alone, {});
+    }
+    if (shape == Shape::Bracket) {
       auto g = ts.open_group(Delimiter::Bracket, {});
       ts.push_ident("x", {});
       ts.close_group(g);
-    } else {
+    } else if (shape != Shape::Nothing) {
       ts.push_ident("x", {});
     }
-    EXPECT_EQ(check_printed(ts), "") << bracket;
+    EXPECT_EQ(check_printed(ts), "") << static_cast<int>(shape);
   }
 }
 

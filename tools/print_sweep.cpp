@@ -54,7 +54,8 @@ std::string context_of(const syntax::TokenStream& ts,
   for (size_t k = trees.size() - 1, n = 0; k-- > 0 && n < 3; ++n) {
     syntax::TokenIndex t = trees[k];
     std::string word = ts.is_group(t) ? std::string("(..)") : syntax::to_source(ts, t, t + 1);
-    text = text.empty() ? word : word + " " + text;
+    if (!text.empty()) word += ' ';
+    text.insert(0, word);
   }
   return "`" + text + " {..}`";
 }
