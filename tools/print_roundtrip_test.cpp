@@ -15,10 +15,12 @@
 #include "src/lib.h"
 #include "syntax/lexer.h"
 #include "tools/expand_items.h"
+#include "tools/file_text.h"
 #include "tools/invocations.h"
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
 #include "tools/token_origins.h"
+#include "tools/token_splice.h"
 
 namespace vornix::tool {
 namespace {
@@ -27,8 +29,8 @@ using syntax::Delimiter;
 using syntax::Spacing;
 using syntax::TokenStream;
 
-std::string check_printed(const TokenStream& ts, uint32_t indent = 0) {
-  std::string printed = pretty_print(ts, {0, ts.size()}, indent);
+std::string check_printed(const TokenStream& ts) {
+  std::string printed = pretty_print(ts, {0, ts.size()});
   std::optional<std::string> mismatch = print_mismatch(ts, {0, ts.size()}, printed);
   return mismatch ? *mismatch + "\n--- printed:\n" + printed : "";
 }
@@ -253,17 +255,28 @@ std::string check_expansion(uint32_t macro, TokenStream item) {
 TEST(PrintRoundTrip, GoldenExpansions) {
   for (const auto& entry : std::filesystem::directory_iterator(VORNIX_GOLDEN_DIR)) {
     if (entry.path().extension() != ".rs") continue;
-    syntax::LexResult file = syntax::lex(read_text(entry.path()));
-    if (file.error) continue;
     std::string name = entry.path().filename().string();
-    // Every item the tool expands, nested ones too, as its macro wrote it; and the final text of
-    // each outermost item, indented as an item inside a block is.
+    syntax::SourceMap map(name);
+    syntax::LexResult file = syntax::lex(read_text(entry.path()), map);
+    if (file.error) continue;
+    // Every item the tool expands, nested ones too, as its macro wrote it; and the whole text of
+    // file mode, which holds the final text of each outermost item.
     stamp_as_input(file.tokens);
-    for (const ItemExpansion& item : expand_items(file.tokens, "", Runtime::Multi)) {
+    std::vector<ItemExpansion> items = expand_items(file.tokens, "", Runtime::Multi);
+    SourceView view(map);
+    std::vector<PrintedItem> printed;
+    std::vector<TreeReplacement> replacements;
+    for (const ItemExpansion& item : items) {
       if (item.beyond_limit || item.expansion.stop) continue;
       EXPECT_EQ(check_printed(item.expansion.tokens), "") << name;
-      if (!item.within) EXPECT_EQ(check_printed(item.output(), 4), "") << name << ", final text";
+      if (item.within) continue;
+      printed.push_back({range_bytes(view, file.tokens, item.invocation.replaced), &item.output()});
+      replacements.push_back({item.invocation.replaced, &item.output()});
     }
+    TokenStream expected = splice_trees(file.tokens, replacements);
+    EXPECT_EQ(print_mismatch(expected, {0, expected.size()}, replace_items(map.text(), printed)),
+              std::nullopt)
+        << name << ", the file's text";
     // And the whole file as the input of each macro, as `--macro` gives it.
     for (uint32_t macro = 0; macro < kMacroTable.size(); ++macro) {
       EXPECT_EQ(check_expansion(macro, file.tokens), "")

@@ -1,8 +1,9 @@
 // print-sweep: a maintainer's check of the printer on real code. For every file given, expands
 // each annotated item as vornix-expand would, nested items included, and checks that the printed
 // text lexes back to exactly the tokens: of each expansion as its macro wrote it (what the
-// compiler receives from that step) and of each outermost item's final text, indented as the
-// tool indents an item inside a block. Prints each failure and a summary; exits 1 on any failure.
+// compiler receives from that step), and of the whole file as file mode prints it (the file's
+// tokens with each outermost item replaced by its final text). Prints each failure and a
+// summary; exits 1 on any failure.
 //
 // It also counts the `#[vornix::main]` and `#[vornix::test]` attributes left as written in the
 // final text (in macro bodies and other places the compiler does not expand), and with `--left`
@@ -21,9 +22,11 @@
 #include "src/lib.h"
 #include "syntax/lexer.h"
 #include "tools/expand_items.h"
+#include "tools/file_text.h"
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
 #include "tools/token_origins.h"
+#include "tools/token_splice.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ struct Counts {
   uint64_t nested = 0;
   uint64_t stopped = 0;
   uint64_t failures = 0;
+  uint64_t file_failures = 0;
   uint64_t left = 0;
 };
 
@@ -93,14 +97,14 @@ void count_left(const char* file, const syntax::TokenStream& ts, syntax::TokenRa
   }
 }
 
-// False (and the fault reported) when the text of `ts` printed at `indent` reads differently.
-bool check(const char* file, const vornix::tool::ItemExpansion& item, const char* what,
-           const syntax::TokenStream& ts, uint32_t indent) {
+// False (and the fault reported) when the printed text of `ts` reads differently.
+bool check(const char* file, const vornix::tool::ItemExpansion& item,
+           const syntax::TokenStream& ts) {
   syntax::TokenRange all{0, ts.size()};
-  std::string printed = vornix::tool::pretty_print(ts, all, indent);
+  std::string printed = vornix::tool::pretty_print(ts, all);
   std::optional<std::string> mismatch = vornix::tool::print_mismatch(ts, all, printed);
   if (!mismatch) return true;
-  std::cout << file << ": " << what << " of the item at token " << item.invocation.replaced.begin
+  std::cout << file << ": the expansion of the item at token " << item.invocation.replaced.begin
             << (item.within ? " (nested)" : "") << ": " << *mismatch << "\n";
   return false;
 }
@@ -109,7 +113,8 @@ void sweep(const char* path, bool print_left, Counts& counts) {
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ++counts.files;
-  syntax::LexResult file = syntax::lex(text);
+  syntax::SourceMap map(path);
+  syntax::LexResult file = syntax::lex(text, map);
   if (file.error) {
     ++counts.unlexed;
     std::cout << path << ": does not lex: " << file.error->message << "\n";
@@ -133,11 +138,24 @@ void sweep(const char* path, bool print_left, Counts& counts) {
       ++counts.stopped;
       continue;
     }
-    bool good = check(path, item, "expansion", item.expansion.tokens, 0);
-    if (good && !item.within) {
-      good = check(path, item, "final text", item.output(), 4);
-    }
-    if (!good) ++counts.failures;
+    if (!check(path, item, item.expansion.tokens)) ++counts.failures;
+  }
+  // The whole text of file mode.
+  vornix::tool::SourceView view(map);
+  std::vector<vornix::tool::PrintedItem> printed;
+  std::vector<vornix::tool::TreeReplacement> replacements;
+  for (const vornix::tool::ItemExpansion& item : items) {
+    if (item.within) continue;
+    printed.push_back(
+        {vornix::tool::range_bytes(view, file.tokens, item.invocation.replaced), &item.output()});
+    replacements.push_back({item.invocation.replaced, &item.output()});
+  }
+  syntax::TokenStream expected = vornix::tool::splice_trees(file.tokens, replacements);
+  std::string whole = vornix::tool::replace_items(map.text(), printed);
+  if (std::optional<std::string> mismatch =
+          vornix::tool::print_mismatch(expected, {0, expected.size()}, whole)) {
+    ++counts.file_failures;
+    std::cout << path << ": the file's text: " << *mismatch << "\n";
   }
 }
 
@@ -149,7 +167,7 @@ int main(int argc, char** argv) {
   for (int a = print_left ? 2 : 1; a < argc; ++a) sweep(argv[a], print_left, counts);
   std::cout << counts.files << " files (" << counts.unlexed << " not lexed), " << counts.expansions
             << " expansions (" << counts.nested << " nested in others, " << counts.stopped
-            << " stopped), " << counts.failures << " printed differently, " << counts.left
-            << " annotations left as written\n";
-  return counts.failures == 0 ? 0 : 1;
+            << " stopped), " << counts.failures << " printed differently, " << counts.file_failures
+            << " files printed differently, " << counts.left << " annotations left as written\n";
+  return counts.failures == 0 && counts.file_failures == 0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "syntax/lexer.h"
 #include "tools/compile_errors.h"
 #include "tools/expand_items.h"
+#include "tools/file_text.h"
 #include "tools/invocations.h"
 #include "tools/json.h"
 #include "tools/options.h"
@@ -37,7 +38,6 @@ namespace vornix::tool {
 namespace {
 
 using syntax::TokenIndex;
-using syntax::TokenRange;
 using syntax::TokenStream;
 
 constexpr int kExitOk = 0;
@@ -89,19 +89,6 @@ struct Outcome {
   std::vector<Report> reports;
 };
 
-ByteRange tree_bytes(const SourceView& view, const TokenStream& ts, TokenIndex first,
-                     TokenIndex last) {
-  return {view.resolve(ts.span(first)).lo, view.resolve(ts.span(last)).hi};
-}
-
-// Bytes from the first tree of `range` to the end of its last tree.
-ByteRange range_bytes(const SourceView& view, const TokenStream& ts, TokenRange range) {
-  if (range.empty()) return {};
-  TokenIndex last = range.begin;
-  for (TokenIndex i = range.begin; i < range.end; i = ts.next_tree(i)) last = i;
-  return tree_bytes(view, ts, range.begin, last);
-}
-
 // The reports of every outcome: the stops, the items nested too deep, and the compile errors
 // in the final text of each outermost expansion, each given to the expansion that wrote it.
 void diagnose(SourceView& view, std::vector<Outcome>& outcomes) {
@@ -133,31 +120,6 @@ void diagnose(SourceView& view, std::vector<Outcome>& outcomes) {
           {"compile_error", error_diagnostic(view, output, error, writer.origin)});
     }
   }
-}
-
-constexpr uint32_t kIndentStep = 4;
-
-// True when only blanks stand between the start of the line and `offset`.
-bool blank_before(std::string_view text, uint32_t offset) {
-  for (uint32_t i = offset; i > 0 && text[i - 1] != '\n'; --i) {
-    if (text[i - 1] != ' ' && text[i - 1] != '\t') return false;
-  }
-  return true;
-}
-
-uint32_t skip_blanks(std::string_view text, uint32_t offset) {
-  while (offset < text.size() && (text[offset] == ' ' || text[offset] == '\t')) ++offset;
-  return offset;
-}
-
-uint32_t line_indent(std::string_view text, uint32_t offset) {
-  size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
-  start = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
-  uint32_t indent = 0;
-  for (size_t i = start; i < offset && (text[i] == ' ' || text[i] == '\t'); ++i) {
-    indent += text[i] == '\t' ? 4 : 1;
-  }
-  return indent;
 }
 
 void write_place(JsonWriter& json, const SourceView& view, uint32_t offset) {
@@ -292,39 +254,11 @@ struct Run {
     }
     // Offsets are into the map's copy of the file, which the lexer may have read differently
     // from the bytes on disk.
-    const std::string& source = map.text();
-    std::string out;
-    uint32_t cursor = 0;
+    std::vector<PrintedItem> items;
     for (const Outcome& outcome : outcomes) {
-      if (outcome.item.within) continue;
-      const TokenStream& tokens = outcome.item.output();
-      auto [lo, hi] = *outcome.replaced;
-      out.append(source, cursor, lo - cursor);
-      cursor = hi;
-      uint32_t indent = line_indent(source, lo);
-      if (tokens.empty()) continue;
-      // An item that shares its line with other code (`{ #[vornix::main] fn f() {} }`) gets
-      // lines of its own, one level deeper, so that its expansion reads as a block would.
-      uint32_t item_indent = indent;
-      if (!blank_before(source, lo)) {
-        while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-        item_indent += kIndentStep;
-        out += '\n';
-        out.append(item_indent, ' ');
-      }
-      out += pretty_print(tokens, {0, tokens.size()}, item_indent);
-      // What follows on the item's last line moves to a line of its own: as deep as the item,
-      // or at the line's own depth when it closes the block around the item.
-      uint32_t rest = skip_blanks(source, hi);
-      if (rest < source.size() && source[rest] != '\n' && source[rest] != '\r') {
-        bool closes = source[rest] == '}' || source[rest] == ')' || source[rest] == ']';
-        out += '\n';
-        out.append(closes ? indent : item_indent, ' ');
-        cursor = rest;
-      }
+      if (!outcome.item.within) items.push_back({*outcome.replaced, &outcome.item.output()});
     }
-    out.append(source, cursor);
-    return out;
+    return replace_items(map.text(), items);
   }
 
   [[nodiscard]] std::string tokens_output() const {
