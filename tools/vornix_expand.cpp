@@ -37,7 +37,6 @@
 namespace vornix::tool {
 namespace {
 
-using syntax::TokenIndex;
 using syntax::TokenStream;
 
 constexpr int kExitOk = 0;
