@@ -4,8 +4,9 @@ crates Debian installs under /usr/share/cargo/registry) into BUILD_DIR/print-swe
 `#[vornix::test]` or `#[vornix::main]` before every function that starts a line, and runs
 print-sweep over the copies. Failures name the original file; its annotated copy stays for a
 closer look. Every annotated function that the tool's file mode expands is checked, in `impl`
-and `trait` blocks and bodies too; those it leaves as written (inside macro calls and
-`macro_rules!`, in comments) are counted, and `--left` lists where each stands.
+and `trait` blocks and bodies too, and so is the whole text of file mode and the cleaned pattern
+of every `match` arm; the annotations left as written (inside macro calls and `macro_rules!`)
+are counted, and `--left` lists where each stands.
 
     scripts/print-sweep.py [--left] BUILD_DIR [SOURCE_DIR...]
 """

@@ -5,6 +5,9 @@
 // tokens with each outermost item replaced by its final text). Prints each failure and a
 // summary; exits 1 on any failure.
 //
+// The patterns of the file's `match` arms go through `select_priv_clean_pattern` and are checked
+// the same way.
+//
 // It also counts the `#[vornix::main]` and `#[vornix::test]` attributes left as written in the
 // final text (in macro bodies and other places the compiler does not expand), and with `--left`
 // prints each with the tokens before the group it stands in.
@@ -38,6 +41,8 @@ struct Counts {
   uint64_t stopped = 0;
   uint64_t failures = 0;
   uint64_t file_failures = 0;
+  uint64_t patterns = 0;
+  uint64_t pattern_failures = 0;
   uint64_t left = 0;
 };
 
@@ -109,6 +114,78 @@ bool check(const char* file, const vornix::tool::ItemExpansion& item,
   return false;
 }
 
+// The pattern of each arm of the `match` whose arms are the group `arms`: the trees before each
+// `=>` (and its guard) at the group's level, after the previous arm's `,` or block and the arm's
+// attributes.
+std::vector<syntax::TokenRange> arm_patterns(const syntax::TokenStream& ts,
+                                             syntax::TokenIndex arms) {
+  std::vector<syntax::TokenRange> found;
+  syntax::TokenIndex end = ts.group_end(arms);
+  syntax::TokenIndex start = arms + 1;
+  bool in_pattern = true;
+  for (syntax::TokenIndex i = arms + 1; i < end;) {
+    syntax::TokenIndex next = ts.next_tree(i);
+    if (in_pattern && ts.is_punct(i, '=') && ts.spacing(i) == syntax::Spacing::Joint &&
+        next < end && ts.is_punct(next, '>')) {
+      // Without the arm's attributes and its guard.
+      while (start + 1 < i && ts.is_punct(start, '#') && ts.is_group(start + 1)) {
+        start = ts.next_tree(start + 1);
+      }
+      syntax::TokenIndex stop = start;
+      while (stop < i && !ts.is_ident(stop, "if")) stop = ts.next_tree(stop);
+      found.push_back({start, stop});
+      in_pattern = false;
+      i = next + 1;
+      // An arm that is a block ends with it.
+      if (i < end && ts.is_group(i) && ts.delimiter(i) == syntax::Delimiter::Brace) {
+        i = ts.next_tree(i);
+        if (i < end && ts.is_punct(i, ',')) i = ts.next_tree(i);
+        start = i;
+        in_pattern = true;
+      }
+      continue;
+    }
+    if (!in_pattern && ts.is_punct(i, ',')) {
+      start = next;
+      in_pattern = true;
+    }
+    i = next;
+  }
+  return found;
+}
+
+void sweep_patterns(const char* path, const syntax::TokenStream& file, Counts& counts) {
+  static const auto kClean = static_cast<uint32_t>(vornix::find_macro("select_priv_clean_pattern"));
+  for (syntax::TokenIndex i = 0; i < file.size(); ++i) {
+    if (!file.is_ident(i, "match")) continue;
+    // The arms are the first brace group after `match` at its level.
+    syntax::TokenIndex end = file.size();
+    syntax::TokenIndex arms = file.next_tree(i);
+    while (arms < end &&
+           !(file.is_group(arms) && file.delimiter(arms) == syntax::Delimiter::Brace) &&
+           !file.is_punct(arms, ';')) {
+      arms = file.next_tree(arms);
+    }
+    if (arms >= end || !file.is_group(arms)) continue;
+    for (syntax::TokenRange pattern : arm_patterns(file, arms)) {
+      if (pattern.empty()) continue;
+      ++counts.patterns;
+      std::vector<syntax::TokenStream> inputs(1);
+      inputs[0].append_range(file, pattern.begin, pattern.end);
+      vornix::Expansion expansion = vornix::expand(kClean, inputs);
+      if (expansion.stop) continue;
+      syntax::TokenRange all{0, expansion.tokens.size()};
+      std::string printed = vornix::tool::pretty_print(expansion.tokens, all);
+      if (std::optional<std::string> mismatch =
+              vornix::tool::print_mismatch(expansion.tokens, all, printed)) {
+        ++counts.pattern_failures;
+        std::cout << path << ": the pattern at token " << pattern.begin << ": " << *mismatch
+                  << "\n";
+      }
+    }
+  }
+}
+
 void sweep(const char* path, bool print_left, Counts& counts) {
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -140,6 +217,7 @@ void sweep(const char* path, bool print_left, Counts& counts) {
     }
     if (!check(path, item, item.expansion.tokens)) ++counts.failures;
   }
+  sweep_patterns(path, file.tokens, counts);
   // The whole text of file mode.
   vornix::tool::SourceView view(map);
   std::vector<vornix::tool::PrintedItem> printed;
@@ -168,6 +246,8 @@ int main(int argc, char** argv) {
   std::cout << counts.files << " files (" << counts.unlexed << " not lexed), " << counts.expansions
             << " expansions (" << counts.nested << " nested in others, " << counts.stopped
             << " stopped), " << counts.failures << " printed differently, " << counts.file_failures
-            << " files printed differently, " << counts.left << " annotations left as written\n";
-  return counts.failures == 0 && counts.file_failures == 0 ? 0 : 1;
+            << " files printed differently, " << counts.patterns << " patterns ("
+            << counts.pattern_failures << " printed differently), " << counts.left
+            << " annotations left as written\n";
+  return counts.failures == 0 && counts.file_failures == 0 && counts.pattern_failures == 0 ? 0 : 1;
 }
