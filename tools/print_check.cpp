@@ -22,8 +22,13 @@ struct FlatToken {
   enum class Kind : uint8_t { Open, Close, Ident, Literal, Punct } kind;
   std::string text;
   Spacing spacing = Spacing::Alone;
-  friend bool operator==(const FlatToken&, const FlatToken&) = default;
+  bool loose = false;  // spacing not compared
 };
+
+bool same(const FlatToken& want, const FlatToken& got) {
+  return want.kind == got.kind && want.text == got.text &&
+         (want.loose || want.spacing == got.spacing);
+}
 
 char open_char_of(Delimiter d) {
   return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
@@ -32,8 +37,10 @@ char close_char_of(Delimiter d) {
   return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : '}';
 }
 
-std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range) {
+std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range,
+                                      std::span<const TokenIndex> loose) {
   std::vector<FlatToken> out;
+  size_t next_loose = 0;
   std::vector<std::pair<TokenIndex, Delimiter>> open;  // visible groups: end, delimiter
   for (TokenIndex i = range.begin;; ++i) {
     while (!open.empty() && open.back().first <= i) {
@@ -52,7 +59,9 @@ std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range) {
         out.push_back({FlatToken::Kind::Ident, std::string(ts.text(i))});
         break;
       case TokenKind::Punct:
-        out.push_back({FlatToken::Kind::Punct, std::string(1, ts.punct_char(i)), ts.spacing(i)});
+        while (next_loose < loose.size() && loose[next_loose] < i) ++next_loose;
+        out.push_back({FlatToken::Kind::Punct, std::string(1, ts.punct_char(i)), ts.spacing(i),
+                       next_loose < loose.size() && loose[next_loose] == i});
         break;
       case TokenKind::Literal: {
         std::string text = ts.literal_form(i) == syntax::LiteralForm::StringValue
@@ -90,13 +99,14 @@ std::string describe(const FlatToken& t) {
 }  // namespace
 
 std::optional<std::string> print_mismatch(const TokenStream& ts, TokenRange range,
-                                          std::string_view printed) {
+                                          std::string_view printed,
+                                          std::span<const TokenIndex> loose) {
   syntax::LexResult lexed = syntax::lex(printed);
   if (lexed.error) return "the text does not lex: " + lexed.error->message;
-  std::vector<FlatToken> want = flatten_tokens(ts, range);
-  std::vector<FlatToken> got = flatten_tokens(lexed.tokens, {0, lexed.tokens.size()});
+  std::vector<FlatToken> want = flatten_tokens(ts, range, loose);
+  std::vector<FlatToken> got = flatten_tokens(lexed.tokens, {0, lexed.tokens.size()}, {});
   for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
-    if (i < want.size() && i < got.size() && want[i] == got[i]) continue;
+    if (i < want.size() && i < got.size() && same(want[i], got[i])) continue;
     std::string message = "token " + std::to_string(i) + ": expected ";
     message += i < want.size() ? describe(want[i]) : "the end";
     message += ", the text has ";
@@ -104,6 +114,20 @@ std::optional<std::string> print_mismatch(const TokenStream& ts, TokenRange rang
     return message;
   }
   return std::nullopt;
+}
+
+FileTokens file_tokens(const TokenStream& file, std::span<const TreeReplacement> replacements) {
+  FileTokens out{splice_trees(file, replacements), {}};
+  // Whole trees are replaced, so every token after a replacement moves by the same amount.
+  int64_t shift = 0;
+  for (const TreeReplacement& r : replacements) {
+    auto begin = static_cast<TokenIndex>(r.range.begin + shift);
+    if (begin > 0) out.seams.push_back(begin - 1);
+    if (!r.with->empty()) out.seams.push_back(begin + r.with->size() - 1);
+    shift +=
+        static_cast<int64_t>(r.with->size()) - static_cast<int64_t>((r.range.end - r.range.begin));
+  }
+  return out;
 }
 
 }  // namespace vornix::tool

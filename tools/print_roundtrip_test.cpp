@@ -20,7 +20,6 @@
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
 #include "tools/token_origins.h"
-#include "tools/token_splice.h"
 
 namespace vornix::tool {
 namespace {
@@ -273,8 +272,9 @@ TEST(PrintRoundTrip, GoldenExpansions) {
       printed.push_back({range_bytes(view, file.tokens, item.invocation.replaced), &item.output()});
       replacements.push_back({item.invocation.replaced, &item.output()});
     }
-    TokenStream expected = splice_trees(file.tokens, replacements);
-    EXPECT_EQ(print_mismatch(expected, {0, expected.size()}, replace_items(map.text(), printed)),
+    FileTokens expected = file_tokens(file.tokens, replacements);
+    EXPECT_EQ(print_mismatch(expected.tokens, {0, expected.tokens.size()},
+                             replace_items(map.text(), printed), expected.seams),
               std::nullopt)
         << name << ", the file's text";
     // And the whole file as the input of each macro, as `--macro` gives it.

@@ -29,7 +29,6 @@
 #include "tools/pretty_print.h"
 #include "tools/print_check.h"
 #include "tools/token_origins.h"
-#include "tools/token_splice.h"
 
 namespace {
 
@@ -228,10 +227,10 @@ void sweep(const char* path, bool print_left, Counts& counts) {
         {vornix::tool::range_bytes(view, file.tokens, item.invocation.replaced), &item.output()});
     replacements.push_back({item.invocation.replaced, &item.output()});
   }
-  syntax::TokenStream expected = vornix::tool::splice_trees(file.tokens, replacements);
+  vornix::tool::FileTokens expected = vornix::tool::file_tokens(file.tokens, replacements);
   std::string whole = vornix::tool::replace_items(map.text(), printed);
-  if (std::optional<std::string> mismatch =
-          vornix::tool::print_mismatch(expected, {0, expected.size()}, whole)) {
+  if (std::optional<std::string> mismatch = vornix::tool::print_mismatch(
+          expected.tokens, {0, expected.tokens.size()}, whole, expected.seams)) {
     ++counts.file_failures;
     std::cout << path << ": the file's text: " << *mismatch << "\n";
   }
