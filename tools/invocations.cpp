@@ -4,6 +4,8 @@
 #include <array>
 
 #include "src/lib.h"
+#include "tools/cfg_predicate.h"
+#include "tools/item_shape.h"
 
 namespace vornix::tool {
 
@@ -91,88 +93,220 @@ std::optional<Matched> match_attribute(const TokenStream& ts, TokenIndex bracket
   return Matched{static_cast<uint32_t>(index), std::move(path), args};
 }
 
-// The end of an item: its first top-level `;` or brace group, whichever comes first.
-struct ItemEnd {
-  TokenIndex end;
-  TokenIndex brace;  // kNoToken when the item ends with `;` or at the end of the range
+// What a range of trees holds, which says where items can start in it.
+enum class Scope : uint8_t {
+  Items,       // a file, module, impl, trait or extern block: one item after another
+  Statements,  // a block of code: items among statements; also the fields of a struct
+  Trees,       // the rest (parentheses, brackets, item headers): blocks nested in expressions
 };
 
-ItemEnd item_end(const TokenStream& ts, TokenIndex i, TokenIndex end) {
-  while (i < end) {
-    if (ts.is_punct(i, ';')) return {i + 1, syntax::kNoToken};
-    if (ts.is_group(i) && ts.delimiter(i) == Delimiter::Brace) return {ts.next_tree(i), i};
-    i = ts.next_tree(i);
-  }
-  return {end, syntax::kNoToken};
-}
+struct ScopeRange {
+  TokenRange range;
+  Scope scope;
+};
 
-bool is_module(const TokenStream& ts, TokenIndex begin, TokenIndex brace) {
-  for (TokenIndex i = begin; i < brace; i = ts.next_tree(i)) {
-    if (ts.is_ident(i, "mod")) return true;
+// The scan over a stream. Work is a stack of ranges, not recursion: nesting depth costs memory,
+// never the call stack, and every token is visited once.
+class InvocationScan {
+ public:
+  InvocationScan(const TokenStream& ts, std::string_view crate_alias, Runtime runtime)
+      : ts_(ts), crate_alias_(crate_alias), runtime_(runtime) {}
+
+  std::vector<Invocation> run() {
+    pending_.push_back({{0, ts_.size()}, Scope::Items});
+    while (!pending_.empty()) {
+      ScopeRange next = pending_.back();
+      pending_.pop_back();
+      switch (next.scope) {
+        case Scope::Items:
+          scan_items(next.range);
+          break;
+        case Scope::Statements:
+          scan_statements(next.range);
+          break;
+        case Scope::Trees:
+          scan_trees(next.range);
+          break;
+      }
+    }
+    std::sort(found_.begin(), found_.end(), [](const Invocation& a, const Invocation& b) {
+      return a.replaced.begin < b.replaced.begin;
+    });
+    return std::move(found_);
   }
-  return false;
-}
+
+ private:
+  void push(TokenIndex begin, TokenIndex end, Scope scope) {
+    if (begin < end) pending_.push_back({{begin, end}, scope});
+  }
+
+  void push_group(TokenIndex group) {
+    Scope scope = ts_.delimiter(group) == Delimiter::Brace ? Scope::Statements : Scope::Trees;
+    push(group + 1, ts_.group_end(group), scope);
+  }
+
+  // The outer attributes from `i`; returns the index after them.
+  TokenIndex take_attributes(TokenIndex i, TokenIndex end) {
+    attributes_.clear();
+    while (is_outer_attribute(ts_, i, end)) {
+      attributes_.push_back(i);
+      i = ts_.next_tree(i + 1);
+    }
+    return i;
+  }
+
+  [[nodiscard]] bool attributes_remove() const {
+    return std::any_of(attributes_.begin(), attributes_.end(),
+                       [&](TokenIndex a) { return removes_by_cfg(ts_, a + 1); });
+  }
+
+  // The item at `body_begin` with the attributes just taken, which start at `item_begin`: an
+  // invocation, or a container of further items, unless the attributes remove it.
+  void take_item(TokenIndex item_begin, TokenIndex body_begin, const ItemShape& shape) {
+    if (attributes_remove()) return;
+    for (TokenIndex attribute : attributes_) {
+      std::optional<Matched> matched = match_attribute(ts_, attribute + 1, crate_alias_, runtime_);
+      if (!matched) continue;
+      // Inner annotated items are the expansion's business: the compiler expands them in what
+      // this one writes, so the scan does not look inside.
+      Invocation invocation;
+      invocation.macro_index = matched->macro_index;
+      invocation.path = std::move(matched->path);
+      invocation.replaced = {item_begin, shape.end};
+      invocation.attribute = attribute;
+      invocation.args = matched->args;
+      for (TokenIndex other : attributes_) {
+        if (other != attribute) invocation.item_parts.push_back({other, ts_.next_tree(other + 1)});
+      }
+      invocation.item_parts.push_back({body_begin, shape.end});
+      found_.push_back(std::move(invocation));
+      return;
+    }
+    if (shape.opaque) return;
+    if (shape.body == syntax::kNoToken) {
+      push(body_begin, shape.end, Scope::Trees);
+      return;
+    }
+    push(body_begin, shape.body, Scope::Trees);
+    push(shape.body + 1, ts_.group_end(shape.body),
+         shape.body_kind == BodyKind::Items ? Scope::Items : Scope::Statements);
+  }
+
+  // An inner attribute that removes the whole module or block it starts.
+  [[nodiscard]] bool inner_attribute_removes(TokenIndex i) const {
+    return removes_by_cfg(ts_, i + 2);
+  }
+
+  // Item* : every tree sequence up to a `;` or brace group is an item.
+  void scan_items(TokenRange range) {
+    TokenIndex i = range.begin;
+    while (i < range.end) {
+      if (is_inner_attribute(ts_, i, range.end)) {
+        if (inner_attribute_removes(i)) return;
+        i = ts_.next_tree(i + 2);
+        continue;
+      }
+      TokenIndex item_begin = i;
+      i = take_attributes(i, range.end);
+      if (i >= range.end) break;
+      std::optional<ItemShape> shape = item_shape_at(ts_, i, range.end, true);
+      ItemShape item = shape ? *shape : any_item_at(ts_, i, range.end);
+      take_item(item_begin, i, item);
+      i = item.end;
+    }
+  }
+
+  // Statement* : items where a statement starts, the rest scanned for nested blocks.
+  void scan_statements(TokenRange range) {
+    TokenIndex i = range.begin;
+    bool at_start = true;
+    while (i < range.end) {
+      if (is_inner_attribute(ts_, i, range.end)) {
+        if (inner_attribute_removes(i)) return;
+        i = ts_.next_tree(i + 2);
+        continue;
+      }
+      if (is_outer_attribute(ts_, i, range.end) || at_start) {
+        TokenIndex item_begin = i;
+        i = take_attributes(i, range.end);
+        at_start = true;
+        if (std::optional<ItemShape> item = item_shape_at(ts_, i, range.end, false)) {
+          take_item(item_begin, i, *item);
+          i = item->end;
+          continue;
+        }
+        // Attributes on statements and expressions invoke no attribute macro; a removing one
+        // removes the statement.
+        if (attributes_remove()) i = statement_end(i, range.end);
+        if (i != item_begin) continue;
+      }
+      i = scan_tree(i, range.end, at_start);
+    }
+  }
+
+  // (Tree | Attribute Tree)* : attributes on parameters, fields and arguments invoke nothing.
+  void scan_trees(TokenRange range) {
+    TokenIndex i = range.begin;
+    bool unused = false;
+    while (i < range.end) {
+      if (is_outer_attribute(ts_, i, range.end)) {
+        i = take_attributes(i, range.end);
+        if (attributes_remove()) {
+          while (i < range.end && !ts_.is_punct(i, ',')) i = ts_.next_tree(i);
+        }
+        continue;
+      }
+      i = scan_tree(i, range.end, unused);
+    }
+  }
+
+  // One tree of code at `i`, or a whole macro call, whose tokens are not code; returns where
+  // the next one starts and whether a statement can start there.
+  TokenIndex scan_tree(TokenIndex i, TokenIndex end, bool& at_start) {
+    if (std::optional<TokenIndex> group = macro_call_group(ts_, i, end)) {
+      at_start = ts_.delimiter(*group) == Delimiter::Brace;
+      return ts_.next_tree(*group);
+    }
+    if (ts_.is_group(i)) {
+      push_group(i);
+      at_start = ts_.delimiter(i) == Delimiter::Brace;
+      return ts_.next_tree(i);
+    }
+    at_start = ts_.is_punct(i, ';');
+    return i + 1;
+  }
+
+  // The end of the statement at `i` that a removing attribute takes away: through its `;`, or
+  // through its block (and `else` blocks) when it is an expression ending with one.
+  [[nodiscard]] TokenIndex statement_end(TokenIndex i, TokenIndex end) const {
+    bool block_like =
+        i < end && (ts_.is_group(i) || ts_.is_ident(i, "if") || ts_.is_ident(i, "match") ||
+                    ts_.is_ident(i, "loop") || ts_.is_ident(i, "while") || ts_.is_ident(i, "for") ||
+                    ts_.is_ident(i, "unsafe"));
+    for (TokenIndex k = i; k < end; k = ts_.next_tree(k)) {
+      if (ts_.is_punct(k, ';')) return k + 1;
+      if (block_like && ts_.is_group(k) && ts_.delimiter(k) == Delimiter::Brace) {
+        TokenIndex after = ts_.next_tree(k);
+        if (after >= end || !ts_.is_ident(after, "else")) return after;
+        k = after;
+      }
+    }
+    return end;
+  }
+
+  const TokenStream& ts_;
+  std::string_view crate_alias_;
+  Runtime runtime_;
+  std::vector<ScopeRange> pending_;
+  std::vector<TokenIndex> attributes_;
+  std::vector<Invocation> found_;
+};
 
 }  // namespace
 
 std::vector<Invocation> find_invocations(const TokenStream& file, std::string_view crate_alias,
                                          Runtime runtime) {
-  std::vector<Invocation> found;
-  // Ranges of item sequences still to scan: the file, then the bodies of inline modules.
-  std::vector<TokenRange> pending = {{0, file.size()}};
-  while (!pending.empty()) {
-    TokenRange scope = pending.back();
-    pending.pop_back();
-    TokenIndex i = scope.begin;
-    while (i < scope.end) {
-      if (is_inner_attribute(file, i, scope.end)) {
-        i = file.next_tree(i + 2);
-        continue;
-      }
-      TokenIndex item_begin = i;
-      std::vector<TokenIndex> attributes;
-      while (is_outer_attribute(file, i, scope.end)) {
-        attributes.push_back(i);
-        i = file.next_tree(i + 1);
-      }
-      TokenIndex body_begin = i;
-      ItemEnd end = item_end(file, i, scope.end);
-      i = end.end;
-
-      std::optional<Matched> matched;
-      TokenIndex invoking = 0;
-      for (TokenIndex attribute : attributes) {
-        matched = match_attribute(file, attribute + 1, crate_alias, runtime);
-        if (matched) {
-          invoking = attribute;
-          break;
-        }
-      }
-      if (!matched) {
-        if (end.brace != syntax::kNoToken && is_module(file, body_begin, end.brace)) {
-          pending.push_back({end.brace + 1, file.group_end(end.brace)});
-        }
-        continue;
-      }
-      Invocation invocation;
-      invocation.macro_index = matched->macro_index;
-      invocation.path = std::move(matched->path);
-      invocation.replaced = {item_begin, end.end};
-      invocation.attribute = invoking;
-      invocation.args = matched->args;
-      for (TokenIndex attribute : attributes) {
-        if (attribute != invoking) {
-          invocation.item_parts.push_back({attribute, file.next_tree(attribute + 1)});
-        }
-      }
-      invocation.item_parts.push_back({body_begin, end.end});
-      found.push_back(std::move(invocation));
-    }
-  }
-  std::sort(found.begin(), found.end(), [](const Invocation& a, const Invocation& b) {
-    return a.replaced.begin < b.replaced.begin;
-  });
-  return found;
+  return InvocationScan(file, crate_alias, runtime).run();
 }
 
 TokenStream args_tokens(const TokenStream& file, const Invocation& invocation) {

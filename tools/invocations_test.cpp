@@ -34,6 +34,11 @@ TEST(FindInvocations, ItemsEndAtTheirBodyOrSemicolon) {
             Found{"vornix::main | main |  | struct S ;"});
   EXPECT_EQ(found("#[vornix::test(flavor = \"local\")] async fn t() -> [u8; 2] { x }"),
             Found{"vornix::test | test | flavor = \"local\" | async fn t () -> [u8 ; 2] {x}"});
+  // A brace group inside angle brackets is a const argument, not the body.
+  EXPECT_EQ(found("#[vornix::main] async fn f() -> A<{ N }, impl Fn() -> u8> where B<{ 1 }>: C "
+                  "{ x } fn g() {}"),
+            Found{"vornix::main | main |  | async fn f () -> A < {N} , impl Fn () -> u8 > where "
+                  "B < {1} >: C {x}"});
 }
 
 TEST(FindInvocations, OtherAttributesGoWithTheItem) {
@@ -44,11 +49,76 @@ TEST(FindInvocations, OtherAttributesGoWithTheItem) {
                   "async fn t () {}"});
 }
 
-TEST(FindInvocations, ModulesAreSearchedOtherBracesAreNot) {
-  EXPECT_EQ(found("#![allow(x)] #[cfg(test)] mod tests { #[vornix::test] async fn a() {} }"
-                  " impl S { #[vornix::test] async fn b() {} }"
-                  " fn f() { #[vornix::main] async fn c() {} }"),
-            Found{"vornix::test | test |  | async fn a () {}"});
+// Each snippet holds one item `found` that the compiler expands, among places where it expands
+// none.
+TEST(FindInvocations, EveryItemTheCompilerExpands) {
+  const char* const kSources[] = {
+      "#![allow(x)] #[cfg(test)] mod tests { #[vornix::test] async fn found() {} }",
+      "impl S { #[vornix::test] async fn found(&self) {} }",
+      "unsafe impl<T: Fn() -> u8> Tr<{ N }> for S<T> where T: Copy { #[vornix::test] fn found(); }",
+      "impl S { const C: u8 = 1; #[vornix::test] async fn found() {} }",
+      "trait Tr { fn other(); #[vornix::test] async fn found(); }",
+      "extern \"C\" { #[vornix::test] async fn found(); }",
+      "fn f() { let x = 1; #[vornix::test] async fn found() {} }",
+      "fn f() { if x { y } #[vornix::test] async fn found() {} }",
+      "fn f() -> Array<{ N + 1 }> { #[vornix::test] async fn found() {} }",
+      "fn f() { let c = |a| { #[vornix::test] async fn found() {} }; }",
+      "fn f() { match x { _ => { #[vornix::test] async fn found() {} } } }",
+      "fn f() { mod m { fn g() { #[vornix::test] async fn found() {} } } }",
+      "fn f() { impl S { #[vornix::test] async fn found() {} } }",
+      "const C: [u8; { #[vornix::test] async fn found() {} 1 }] = [0];",
+      "static S: u8 = { #[vornix::test] async fn found() {} 1 };",
+      "struct S { a: [u8; { #[vornix::test] async fn found() {} 1 }] }",
+      "fn f(a: [u8; { #[vornix::test] async fn found() {} 1 }]) {}",
+      "fn f() { unsafe { #[vornix::test] async fn found() {} } }",
+      "fn f() { const { #[vornix::test] async fn found() {} } }",
+      "fn f() { m!(a); #[vornix::test] async fn found() {} }",
+      "#[cfg(all())] #[cfg(not(any()))] #[cfg(test)] #[vornix::test] async fn found() {}",
+      "#[cfg(FALSE)] #[vornix::test] async fn found() {}",
+      "fn f() { #[cfg(unix)] #[vornix::test] pub(crate) async unsafe fn found() {} }",
+  };
+  for (const char* source : kSources) {
+    Found got = found(source);
+    ASSERT_EQ(got.size(), 1U) << source;
+    // The whole item and nothing after it.
+    std::string_view item = got[0];
+    item.remove_prefix(item.rfind(" | ") + 3);
+    EXPECT_TRUE(item.find("fn found (") != std::string_view::npos &&
+                (item.ends_with(") {}") || item.ends_with(") ;")))
+        << source << "\n"
+        << item;
+  }
+}
+
+TEST(FindInvocations, NothingTheCompilerLeavesAlone) {
+  const char* const kSources[] = {
+      // Macro input is no code until the macro says so.
+      "fn f() { quote! { #[vornix::test] async fn t() {} } }",
+      "m!(#[vornix::test] async fn t() {});",
+      "macro_rules! m { () => { #[vornix::test] async fn t() {} } }",
+      "fn f() { macro_rules! m { () => { #[vornix::test] async fn t() {} }; } }",
+      "macro m() { #[vornix::test] async fn t() {} }",
+      // Removed before any macro runs, wherever the predicate stands.
+      "#[cfg(any())] #[vornix::test] async fn t() {}",
+      "#[vornix::test] #[cfg(false)] async fn t() {}",
+      "#[cfg(all(unix, not(all())))] mod m { #[vornix::test] async fn t() {} }",
+      "mod m { #![cfg(any())] #[vornix::test] async fn t() {} }",
+      "fn f() { #[cfg(any())] { #[vornix::test] async fn t() {} } }",
+      "fn f() { #[cfg(any())] if x {} else { #[vornix::test] async fn t() {} } }",
+      "fn f(#[cfg(any())] a: [u8; { #[vornix::test] async fn t() {} 1 }]) {}",
+      // Attributes on statements, expressions, variants and fields invoke no macro.
+      "fn f() { #[vornix::test] let x = 1; #[vornix::test] unsafe {} }",
+      "enum E { #[vornix::test] A, B }",
+      "struct S { #[vornix::test] pub fn_: u8 }",
+      // Applied only when the build sets the option, which the text does not say.
+      "#[cfg_attr(test, vornix::test)] async fn t() {}",
+  };
+  for (const char* source : kSources) EXPECT_EQ(found(source), Found{}) << source;
+}
+
+TEST(FindInvocations, ItemsInsideAnInvocationAreLeftToItsExpansion) {
+  EXPECT_EQ(found("#[vornix::main] async fn a() { #[vornix::test] async fn b() {} }"),
+            Found{"vornix::main | main |  | async fn a () {# [vornix :: test] async fn b () {}}"});
 }
 
 TEST(FindInvocations, PathsAliasesAndRuntimes) {

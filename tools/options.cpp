@@ -2,6 +2,11 @@
 
 #include "src/lib.h"
 
+// The build passes the crate's version from Cargo.toml, so that it is written in one place.
+#ifndef VORNIX_EXPAND_VERSION
+#error "VORNIX_EXPAND_VERSION must be defined by the build"
+#endif
+
 namespace vornix::tool {
 
 namespace {
@@ -10,6 +15,7 @@ constexpr std::string_view kUsage =
     "usage: vornix-expand [--runtime multi|rt|none] [--crate-alias ALIAS] [--tokens]\n"
     "                     [--format text|json] FILE|-\n"
     "       vornix-expand --macro NAME [--args TOKENS] [--tokens] [--format text|json] FILE|-\n"
+    "       vornix-expand --help | --version\n"
     "\n"
     "The first form expands every item annotated with #[vornix::main], #[vornix::test] or one\n"
     "of their variants (also #[ALIAS::...] with --crate-alias) and prints the source with each\n"
@@ -20,12 +26,17 @@ constexpr std::string_view kUsage =
     "\n"
     "--tokens prints one token per line with its spacing and span instead of source text.\n"
     "--format json prints the expansions and errors as one JSON object on standard output.\n"
+    "--version prints the tool's version.\n"
     "Exit status: 0 without errors, 1 when a compile error was produced, 2 for unusable input.\n";
 
 }  // namespace
 
 std::string_view usage_text() {
   return kUsage;
+}
+
+std::string version_text() {
+  return std::string("vornix-expand ") + VORNIX_EXPAND_VERSION + "\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
@@ -47,6 +58,11 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
       return std::nullopt;
     };
     if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--version" || arg == "-V") {
+      Options version_only;
+      version_only.version = true;
+      return version_only;
+    }
     if (arg == "--tokens") {
       options.tokens = true;
     } else if (arg == "--runtime") {

@@ -20,16 +20,21 @@ struct Options {
   std::optional<std::string> args;
   bool tokens = false;
   bool json = false;
+  bool version = false;  // --version: print the version and nothing else
 };
 
 struct UsageError {
   std::string message;
 };
 
-// The options, or nullopt with `error` set; nullopt without an error after --help.
+// The options, or nullopt with `error` set; nullopt without an error after --help. After
+// --version the options have `version` set and nothing else is read.
 [[nodiscard]] std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
                                                    std::optional<UsageError>& error);
 
 [[nodiscard]] std::string_view usage_text();
+
+// "vornix-expand VERSION", the crate's version.
+[[nodiscard]] std::string version_text();
 
 }  // namespace vornix::tool

@@ -5,6 +5,14 @@
 // operators and none inside paths, calls, generics, attributes and lifetimes. Tokens alone do not
 // say everything that rustfmt knows (a brace group may be a block, a struct literal or a use
 // tree); the layout of each group is chosen from the tokens before it and inside it.
+//
+// Layout never changes the tokens: the text lexes back to exactly the tokens printed, with the
+// spacing of every punctuation token that another follows (`: :` stays apart, `<>>` together).
+// Where the text cannot say it, it says what the compiler's own printer would: a group without
+// delimiters prints its content in place; a joint `/` before `/` or `*` prints apart, as it
+// would otherwise open a comment. `print_check.h` states the comparison. Time and output size
+// are linear in the input: each decision looks at a bounded number of tokens, and indentation
+// stops growing past some depth.
 
 #include <cstdint>
 #include <string>

@@ -24,18 +24,19 @@
 #include "src/lib.h"
 #include "syntax/lexer.h"
 #include "tools/compile_errors.h"
+#include "tools/expand_items.h"
+#include "tools/file_text.h"
 #include "tools/invocations.h"
 #include "tools/json.h"
 #include "tools/options.h"
 #include "tools/pretty_print.h"
 #include "tools/render_error.h"
 #include "tools/token_dump.h"
+#include "tools/token_origins.h"
 
 namespace vornix::tool {
 namespace {
 
-using syntax::TokenIndex;
-using syntax::TokenRange;
 using syntax::TokenStream;
 
 constexpr int kExitOk = 0;
@@ -73,54 +74,51 @@ std::optional<std::string> read_input(const std::string& file, std::string& fail
 
 // One reported problem, kept with what the JSON output needs.
 struct Report {
-  std::string kind;  // "compile_error", "panic", "lex", "input"
+  std::string kind;  // "compile_error", "panic", "recursion_limit", "lex", "input"
   Diagnostic diagnostic;
 };
 
 // One macro invocation and what it gave.
 struct Outcome {
   std::string name;                   // the path as written, or the table name with --macro
+  std::string origin;                 // "the attribute macro `vornix::main`", for notes
   ByteRange call_site;                // the invoking attribute, or the whole input
   std::optional<ByteRange> replaced;  // bytes of the source that the expansion replaces
-  Expansion expansion;
+  ItemExpansion item;                 // `within` is the index of an outcome
   std::vector<Report> reports;
 };
 
-ByteRange tree_bytes(const SourceView& view, const TokenStream& ts, TokenIndex first,
-                     TokenIndex last) {
-  return {view.resolve(ts.span(first)).lo, view.resolve(ts.span(last)).hi};
-}
-
-// Bytes from the first tree of `range` to the end of its last tree.
-ByteRange range_bytes(const SourceView& view, const TokenStream& ts, TokenRange range) {
-  if (range.empty()) return {};
-  TokenIndex last = range.begin;
-  for (TokenIndex i = range.begin; i < range.end; i = ts.next_tree(i)) last = i;
-  return tree_bytes(view, ts, range.begin, last);
-}
-
-void diagnose(SourceView& view, Outcome& outcome, std::string_view origin) {
-  view.set_call_site(outcome.call_site);
-  if (outcome.expansion.stop) {
-    outcome.reports.push_back(
-        {"panic", Diagnostic{"proc macro panicked",
-                             outcome.call_site,
-                             {{"help", "message: " + *outcome.expansion.stop}}}});
-    return;
+// The reports of every outcome: the stops, the items nested too deep, and the compile errors
+// in the final text of each outermost expansion, each given to the expansion that wrote it.
+void diagnose(SourceView& view, std::vector<Outcome>& outcomes) {
+  for (Outcome& outcome : outcomes) {
+    if (outcome.item.expansion.stop) {
+      outcome.reports.push_back(
+          {"panic", Diagnostic{"proc macro panicked",
+                               outcome.call_site,
+                               {{"help", "message: " + *outcome.item.expansion.stop}}}});
+    } else if (outcome.item.beyond_limit) {
+      outcome.reports.push_back(
+          {"recursion_limit",
+           Diagnostic{
+               "recursion limit reached while expanding `#[" + outcome.name + "]`",
+               outcome.call_site,
+               {{"help",
+                 "consider increasing the recursion limit by adding a "
+                 "`#![recursion_limit = \"" +
+                     std::to_string(2 * kRecursionLimit) + "\"]` attribute to your crate"}}}});
+    }
   }
-  for (Diagnostic& diagnostic : find_compile_errors(view, outcome.expansion.tokens, origin)) {
-    outcome.reports.push_back({"compile_error", std::move(diagnostic)});
+  for (const Outcome& outermost : outcomes) {
+    if (outermost.item.within) continue;
+    const TokenStream& output = outermost.item.output();
+    for (const WrittenError& error : find_written_errors(output)) {
+      Outcome& writer = outcomes.at(error.expansion);
+      view.set_call_site(writer.call_site);
+      writer.reports.push_back(
+          {"compile_error", error_diagnostic(view, output, error, writer.origin)});
+    }
   }
-}
-
-uint32_t line_indent(std::string_view text, uint32_t offset) {
-  size_t start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
-  start = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
-  uint32_t indent = 0;
-  for (size_t i = start; i < offset && (text[i] == ' ' || text[i] == '\t'); ++i) {
-    indent += text[i] == '\t' ? 4 : 1;
-  }
-  return indent;
 }
 
 void write_place(JsonWriter& json, const SourceView& view, uint32_t offset) {
@@ -195,35 +193,44 @@ struct Run {
   }
 
   void expand_file() {
-    for (Invocation& invocation : find_invocations(file, options.crate_alias, options.runtime)) {
+    stamp_as_input(file);
+    for (ItemExpansion& item : expand_items(file, options.crate_alias, options.runtime)) {
       Outcome outcome;
-      outcome.name = invocation.path;
-      outcome.call_site = range_bytes(view, file, {invocation.attribute, invocation.attribute + 2});
-      outcome.replaced = range_bytes(view, file, invocation.replaced);
-      std::vector<TokenStream> inputs;
-      inputs.push_back(args_tokens(file, invocation));
-      inputs.push_back(item_tokens(file, invocation));
-      outcome.expansion = vornix::expand(invocation.macro_index, inputs);
-      diagnose(view, outcome, "the attribute macro `" + invocation.path + "`");
+      outcome.name = item.invocation.path;
+      outcome.origin = "the attribute macro `" + item.invocation.path + "`";
+      // Where the item stands: in the file, or in the expansion holding it, whose generated
+      // spans stand at that expansion's call site.
+      const TokenStream& holder =
+          item.within ? outcomes.at(*item.within).item.expansion.tokens : file;
+      view.set_call_site(item.within ? outcomes.at(*item.within).call_site : ByteRange{});
+      const Invocation& invocation = item.invocation;
+      outcome.call_site =
+          range_bytes(view, holder, {invocation.attribute, invocation.attribute + 2});
+      if (!item.within) outcome.replaced = range_bytes(view, file, invocation.replaced);
+      outcome.item = std::move(item);
       outcomes.push_back(std::move(outcome));
     }
+    diagnose(view, outcomes);
   }
 
   void expand_one() {
     auto index = static_cast<uint32_t>(find_macro(*options.macro));
     const MacroEntry& entry = kMacroTable.at(index);
+    bool attribute = entry.kind == MacroKind::Attribute;
     Outcome outcome;
     outcome.name = std::string(entry.name);
+    outcome.origin =
+        (attribute ? "the attribute macro `vornix::" : "the macro `vornix::") + outcome.name + "`";
     outcome.call_site = range_bytes(view, file, {0, file.size()});
+    stamp_as_input(file);
+    stamp_as_input(args);
     std::vector<TokenStream> inputs;
-    if (entry.kind == MacroKind::Attribute) inputs.push_back(std::move(args));
+    if (attribute) inputs.push_back(std::move(args));
     inputs.push_back(std::move(file));
-    outcome.expansion = vornix::expand(index, inputs);
-    bool attribute = entry.kind == MacroKind::Attribute;
-    diagnose(
-        view, outcome,
-        (attribute ? "the attribute macro `vornix::" : "the macro `vornix::") + outcome.name + "`");
+    outcome.item.expansion = vornix::expand(index, inputs);
+    stamp_as_written_by(outcome.item.expansion.tokens, 0);
     outcomes.push_back(std::move(outcome));
+    diagnose(view, outcomes);
   }
 
   [[nodiscard]] size_t error_count() const {
@@ -240,31 +247,33 @@ struct Run {
   // The source with each expanded item replaced, or the one expansion of --macro.
   [[nodiscard]] std::string source_output() const {
     if (options.macro) {
-      const TokenStream& tokens = outcomes.front().expansion.tokens;
+      const TokenStream& tokens = outcomes.front().item.output();
       std::string out = pretty_print(tokens, {0, tokens.size()});
       return out.empty() ? out : out + "\n";
     }
     // Offsets are into the map's copy of the file, which the lexer may have read differently
     // from the bytes on disk.
-    const std::string& source = map.text();
-    std::string out;
-    uint32_t cursor = 0;
+    std::vector<PrintedItem> items;
     for (const Outcome& outcome : outcomes) {
-      const TokenStream& tokens = outcome.expansion.tokens;
-      out.append(source, cursor, outcome.replaced->lo - cursor);
-      out += pretty_print(tokens, {0, tokens.size()}, line_indent(source, outcome.replaced->lo));
-      cursor = outcome.replaced->hi;
+      if (!outcome.item.within) items.push_back({*outcome.replaced, &outcome.item.output()});
     }
-    out.append(source, cursor);
-    return out;
+    return replace_items(map.text(), items);
   }
 
   [[nodiscard]] std::string tokens_output() const {
-    if (options.macro) return dump_tokens(outcomes.front().expansion.tokens, view);
+    if (options.macro) return dump_tokens(outcomes.front().item.expansion.tokens, view);
     std::string out;
+    // Each expansion as its macro wrote it, the items nested in it still unexpanded: what the
+    // compiler receives from each step.
     for (const Outcome& outcome : outcomes) {
-      out += "# #[" + outcome.name + "] at " + view.place_text(outcome.call_site.lo) + "\n";
-      out += dump_tokens(outcome.expansion.tokens, view);
+      out += "# #[" + outcome.name + "] at " + view.place_text(outcome.call_site.lo);
+      if (outcome.item.within) {
+        const Outcome& holder = outcomes.at(*outcome.item.within);
+        out += ", in the expansion of #[" + holder.name + "] at " +
+               view.place_text(holder.call_site.lo);
+      }
+      out += outcome.item.beyond_limit ? ", not expanded\n" : "\n";
+      out += dump_tokens(outcome.item.expansion.tokens, view);
     }
     return out;
   }
@@ -313,11 +322,15 @@ struct Run {
         json.key("replaced");
         write_range(json, view, *outcome.replaced);
       }
+      if (outcome.item.within) {
+        json.key("within");
+        json.value(static_cast<int64_t>(*outcome.item.within));
+      }
       json.key("expansion");
-      if (outcome.expansion.stop) {
+      if (outcome.item.expansion.stop || outcome.item.beyond_limit) {
         json.null();
       } else {
-        const TokenStream& tokens = outcome.expansion.tokens;
+        const TokenStream& tokens = outcome.item.output();
         json.value(pretty_print(tokens, {0, tokens.size()}));
       }
       json.key("errors");
@@ -350,6 +363,10 @@ int run(const std::vector<std::string_view>& argv) {
     }
     std::cerr << "error: " << usage_error->message << "\n\n" << usage_text();
     return kExitBadInput;
+  }
+  if (options->version) {
+    std::cout << version_text();
+    return kExitOk;
   }
   std::string name = options->file == "-" ? "<stdin>" : options->file;
   Run run(*options, name);

@@ -1,0 +1,5 @@
+#[vornix::main]
+async fn outer() {
+    #[vornix::main]
+    async fn inner() {}
+}

@@ -1,0 +1,1 @@
+// --version prints the version and reads no input.
