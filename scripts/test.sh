@@ -22,6 +22,8 @@ ninja -C build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+step "fuzz targets, a few seconds each"; "$root/scripts/fuzz.sh" 6 $((jobs < 4 ? jobs : 4))
+
 step "cargo tests"
 "$root/scripts/cargo-tests.sh"
 
