@@ -48,7 +48,8 @@ run_slice() {
   fi
   mkdir -p "$build/corpus/$target"
   local status=0
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # Allocation stacks cost a fifth of the executions; running a finding again shows them.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/$target" -max_total_time="$slice_seconds" -max_len="$max_len" -timeout=30 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
     "${extra[@]}" "$build/corpus/$target" "$build/fuzz/seeds/$seeds" \
