@@ -1,9 +1,9 @@
 // Fuzz target for one macro of the table (VORNIX_FUZZ_MACRO_NAME, its name) from source text: the
 // text is lexed as the compiler would lex it, split into the macro's input streams, and sent
-// through the C entry point, with its groups as lexed when the input's length is even and with
-// every parenthesised group sent without delimiters when it is odd (one call per input keeps
-// the executions fast; the fuzzer's insertions and deletions move inputs between the two). Text
-// our lexer rejects is not something the compiler could send.
+// through the C entry point with its groups as lexed or, when VORNIX_FUZZ_UNDELIMITED is set,
+// with every parenthesised group sent without delimiters. The two are separate targets so that
+// each corpus keeps what is new for its own way of sending. Text our lexer rejects is not
+// something the compiler could send.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       syntax::lex(std::string_view(reinterpret_cast<const char*>(data), size));
   if (lexed.error) return -1;  // kept out of the corpus
   std::vector<syntax::TokenStream> inputs = macro_inputs(macro, lexed.tokens);
-  const GroupSending sending =
-      size % 2 == 0 ? GroupSending::AsLexed : GroupSending::ParenthesesUndelimited;
+#ifdef VORNIX_FUZZ_UNDELIMITED
+  constexpr GroupSending sending = GroupSending::ParenthesesUndelimited;
+#else
+  constexpr GroupSending sending = GroupSending::AsLexed;
+#endif
   WireInput wire;
   for (const syntax::TokenStream& ts : inputs) wire.add_stream(ts, sending);
   CallResult result;
