@@ -234,7 +234,9 @@ class InputScanner {
         case InputTag::Ident: {
           uint8_t raw = 0;
           std::string_view name;
-          if (!u8(raw) || raw > 1 || !text(name) || name.empty()) return false;
+          if (!u8(raw) || raw > 1 || !text(name) || name.empty() || name.starts_with("r#")) {
+            return false;
+          }
           echo(OutputTag::Ident);
           echo(raw);
           take_spans(1);
