@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the command-line
-# tool's golden tests, the cargo tests (run-pass programs, compile-fail UI tests), the package
-# check and the lint checks. Exits non-zero when anything fails.
+# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, a short run of
+# every fuzz target, the command-line tool's golden tests, the cargo tests (run-pass programs,
+# compile-fail UI tests), the package check and the lint checks. Exits non-zero when anything
+# fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +25,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 "$root/scripts/tsan-stress.sh"
+
+step "fuzz targets, ten seconds each"; "$root/scripts/fuzz.sh" 10 $((jobs < 4 ? jobs : 4))
 
 step "cargo tests"
 "$root/scripts/cargo-tests.sh"

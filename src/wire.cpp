@@ -103,7 +103,9 @@ class StreamReader {
           uint8_t raw = 0;
           std::string_view name;
           if (!in_.u8(raw) || !in_.text(name)) return fail(at, "truncated Ident");
-          if (raw > 1 || name.empty()) return fail(at, "bad Ident");
+          // A name spelled with the `r#` prefix would be taken for a raw identifier from here
+          // on; the compiler never sends one, the flag says it.
+          if (raw > 1 || name.empty() || name.starts_with("r#")) return fail(at, "bad Ident");
           if (raw) {
             scratch_.assign("r#");
             scratch_.append(name);

@@ -294,6 +294,8 @@ TEST(WireRoundtrip, RejectsMalformedInput) {
       {"group closed in the next stream", Input().open(0).end().close().end()},
       {"raw flag out of range", Input().byte(3).byte(2).text("a").end()},
       {"empty identifier", Input().ident("").end()},
+      {"name spelled with r#", Input().ident("r#m").end()},
+      {"raw name spelled with r#", Input().ident("r#m", true).end()},
       {"length past the end", Input().byte(3).byte(0).u32(100).byte('a')},
       {"length cut short", Input().byte(3).byte(0).byte(1).byte(0)},
       {"huge length", Input().byte(5).u32(0xFFFFFFFF).byte('1').end()},
