@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# What a user pays for this crate against the syn-based peer `async-attributes` 1.1.2 (syn 1
+# "full", quote, proc-macro2; Debian package librust-async-attributes-dev, installed here when
+# missing):
+#
+# 1. Clean debug builds of a one-line binary crate that depends on `vornix-macros` only, and of
+#    the same crate depending on `async-attributes` only, at cargo's default jobs, -j2 and -j1.
+#    Every round builds each crate once per job count from an empty target directory; the order
+#    of the crates alternates between rounds, so that a change of the machine's load hits both.
+#    Prints the median wall time and the median CPU time (user+sys of cargo and everything it
+#    waited for) per crate and job count, and the ratios ours/peer.
+# 2. The expansion overhead per call: N `#[vornix::test]` functions against their expansion
+#    written out by vornix-expand, and N `#[async_attributes::test]` functions against a
+#    handwritten twin of what that attribute emits; every crate is type-checked once per
+#    round, interleaved, and the difference of the medians divided by N is the cost of a call.
+#    The peer's expansion calls `async_std::task::block_on`: a stand-in crate of a few lines,
+#    generated here, answers to that name (no other runtime is installed).
+#
+# Usage: bench/clean-build.sh [rounds] [N]   (defaults: 5 rounds, N = 2000)
+# VORNIX_BENCH_BASELINE=DIR adds a third crate built against another copy of vornix-macros
+# (e.g. `git archive <commit> | tar -x -C DIR`), timed in the same rounds, for before/after.
+# VORNIX_BENCH_DIR (default target-bench/clean-build) and VORNIX_BENCH_BUILD (default
+# build/release, the CMake build that provides vornix-expand) choose where things go.
+# This is a benchmark, never part of the test command. Incremental compilation is off, as for
+# a crate that comes from a registry.
+set -euo pipefail
+shopt -s inherit_errexit
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-5}
+n=${2:-2000}
+baseline=${VORNIX_BENCH_BASELINE:-}
+export CARGO_HOME CARGO_INCREMENTAL=0
+CARGO_HOME=$("$root/scripts/setup.sh" | tail -n 1)
+work=${VORNIX_BENCH_DIR:-$root/target-bench/clean-build}
+build=${VORNIX_BENCH_BUILD:-$root/build/release}
+
+if ! dpkg-query -W -f='${Status}' librust-async-attributes-dev 2>/dev/null |
+  grep -q "install ok installed"; then
+  echo "installing librust-async-attributes-dev (the peer crate)"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
+    librust-async-attributes-dev >/dev/null
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+make_crate() {  # name dependency-lines...
+  local name=$1
+  shift
+  mkdir -p "$work/$name/src"
+  {
+    printf '[package]\nname = "%s"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n' \
+      "$name"
+    printf '[dependencies]\n'
+    printf '%s\n' "$@"
+    printf '\n[workspace]\n'
+  } > "$work/$name/Cargo.toml"
+}
+
+# The stand-in for the names that the peer's expansion uses.
+make_crate async-std
+cat > "$work/async-std/src/lib.rs" <<'RUST'
+pub mod task {
+    pub fn block_on<F: core::future::Future>(future: F) -> F::Output {
+        use core::task::{Context, Poll, RawWaker, RawWakerVTable, Waker};
+        fn raw() -> RawWaker {
+            RawWaker::new(core::ptr::null(), &VTABLE)
+        }
+        static VTABLE: RawWakerVTable = RawWakerVTable::new(|_| raw(), |_| {}, |_| {}, |_| {});
+        let waker = unsafe { Waker::from_raw(raw()) };
+        let mut future = core::pin::pin!(future);
+        loop {
+            if let Poll::Ready(out) = future.as_mut().poll(&mut Context::from_waker(&waker)) {
+                return out;
+            }
+        }
+    }
+}
+RUST
+
+# --- clean builds ---
+crates=(ours peer)
+make_crate ours "vornix-macros = { path = \"$root\" }"
+echo 'use vornix_macros as _; fn main() {}' > "$work/ours/src/main.rs"
+make_crate peer 'async-attributes = "1.1.2"'
+echo 'use async_attributes as _; fn main() {}' > "$work/peer/src/main.rs"
+if [ -n "$baseline" ]; then
+  baseline=$(cd "$baseline" && pwd)
+  crates+=(base)
+  make_crate base "vornix-macros = { path = \"$baseline\" }"
+  echo 'use vornix_macros as _; fn main() {}' > "$work/base/src/main.rs"
+fi
+for crate in "${crates[@]}"; do
+  (cd "$work/$crate" && cargo generate-lockfile -q)
+done
+
+results=$work/clean-builds.txt
+: > "$results"
+TIMEFORMAT='%R %U %S'
+clean_build() {  # crate jobs(default|N) -> appends "crate jobs wall cpu" to $results
+  local crate=$1 jobs=$2 flag=() times
+  [ "$jobs" = default ] || flag=(-j "$jobs")
+  rm -rf "$work/target-$crate"
+  times=$({ time cargo build -q "${flag[@]}" --manifest-path "$work/$crate/Cargo.toml" \
+    --target-dir "$work/target-$crate" >"$work/build.log" 2>&1; } 2>&1) ||
+    { cat "$work/build.log"; echo "building $crate failed" >&2; exit 1; }
+  read -r wall user sys <<<"$times"
+  echo "$crate $jobs $wall $(echo "$user + $sys" | bc -l)" >> "$results"
+}
+job_counts=(default 2 1)
+printf 'clean builds: %d rounds, load average before: %s\n' "$rounds" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+for ((r = 0; r < rounds; r++)); do
+  order=("${crates[@]}")
+  if ((r % 2)); then
+    order=()
+    for ((i = ${#crates[@]} - 1; i >= 0; i--)); do order+=("${crates[i]}"); done
+  fi
+  for jobs in "${job_counts[@]}"; do
+    for crate in "${order[@]}"; do clean_build "$crate" "$jobs"; done
+  done
+  printf '  round %d done, load %s\n' "$((r + 1))" "$(cut -d' ' -f1 /proc/loadavg)"
+done
+
+median() {  # column, filter pattern (crate jobs) -> median of that column
+  awk -v c="$1" -v k="$2 $3" '$1" "$2 == k {print $c}' "$results" | sort -g |
+    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+printf '\n%-8s %-10s %10s %10s' jobs measure ours peer
+[ -z "$baseline" ] || printf ' %10s' baseline
+printf ' %10s' ours/peer
+[ -z "$baseline" ] || printf ' %10s' base/peer
+printf '\n'
+for jobs in "${job_counts[@]}"; do
+  for column in 3 4; do
+    label=wall
+    [ "$column" = 3 ] || label=cpu
+    o=$(median "$column" ours "$jobs")
+    p=$(median "$column" peer "$jobs")
+    printf '%-8s %-10s %9.2fs %9.2fs' "$jobs" "$label" "$o" "$p"
+    if [ -n "$baseline" ]; then
+      b=$(median "$column" base "$jobs")
+      printf ' %9.2fs' "$b"
+    fi
+    printf ' %9.2fx' "$(echo "$o / $p" | bc -l)"
+    [ -z "$baseline" ] || printf ' %9.2fx' "$(echo "$b / $p" | bc -l)"
+    printf '\n'
+  done
+done
+
+# --- expansion overhead per call ---
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" vornix-expand >/dev/null
+make_crate ours-annotated "vornix = { path = \"$root/testing/vornix\" }"
+make_crate ours-twin "vornix = { path = \"$root/testing/vornix\" }"
+make_crate peer-annotated 'async-attributes = "1.1.2"' 'async-std = { path = "../async-std" }'
+make_crate peer-twin 'async-std = { path = "../async-std" }'
+write_fns() {  # format of one function (taking the index twice) -> N functions and a main
+  echo "#![allow(dead_code)]"
+  for ((i = 0; i < n; i++)); do
+    # shellcheck disable=SC2059
+    printf "$1" "$i" "$i"
+  done
+  echo "fn main() {}"
+}
+write_fns '#[vornix::test]\nasync fn f%d() {\n    let x = %d;\n    let _ = x + 1;\n}\n' \
+  > "$work/ours-annotated/src/main.rs"
+"$build/tools/vornix-expand" "$work/ours-annotated/src/main.rs" > "$work/ours-twin/src/main.rs"
+write_fns '#[async_attributes::test]\nasync fn f%d() {\n    let x = %d;\n    let _ = x + 1;\n}\n' \
+  > "$work/peer-annotated/src/main.rs"
+write_fns '#[test]\nfn f%d() {\n    async_std::task::block_on(async { {\n        let x = %d;\n        let _ = x + 1;\n    } })\n}\n' \
+  > "$work/peer-twin/src/main.rs"
+expansion=(ours-annotated ours-twin peer-annotated peer-twin)
+check() {  # crate -> seconds of one `cargo check --tests` of the crate alone
+  touch "$work/$1/src/main.rs"
+  local times
+  times=$({ time cargo check -q --tests --manifest-path "$work/$1/Cargo.toml" \
+    --target-dir "$work/target-check" >"$work/check.log" 2>&1; } 2>&1) ||
+    { cat "$work/check.log"; echo "checking $1 failed" >&2; exit 1; }
+  echo "${times%% *}"
+}
+for crate in "${expansion[@]}"; do  # dependencies built once, outside the rounds
+  (cd "$work/$crate" && cargo generate-lockfile -q)
+  check "$crate" >/dev/null
+done
+checks=$work/checks.txt
+: > "$checks"
+for ((r = 0; r < rounds; r++)); do
+  for crate in "${expansion[@]}"; do echo "$crate x $(check "$crate")" >> "$checks"; done
+done
+results=$checks
+oa=$(median 3 ours-annotated x)
+ot=$(median 3 ours-twin x)
+pa=$(median 3 peer-annotated x)
+pt=$(median 3 peer-twin x)
+ours_call=$(echo "($oa - $ot) * 1000000 / $n" | bc -l)
+peer_call=$(echo "($pa - $pt) * 1000000 / $n" | bc -l)
+printf '\nexpansion overhead, %d test attributes, medians of %d checks:\n' "$n" "$rounds"
+printf '  ours: %.3f s annotated, %.3f s written out: %.1f us per call\n' "$oa" "$ot" "$ours_call"
+printf '  peer: %.3f s annotated, %.3f s written out: %.1f us per call\n' "$pa" "$pt" "$peer_call"
+printf '  ours/peer: %.2fx\n' "$(echo "$ours_call / $peer_call" | bc -l)"
