@@ -11,6 +11,8 @@
 //! side, so no token or span changes on the way through.
 
 #![warn(missing_docs)]
+// The examples stand for users' code: what the macros write must not draw a warning there.
+#![doc(test(attr(deny(warnings))))]
 
 extern crate proc_macro;
 
@@ -26,7 +28,7 @@ mod wire;
 /// The function becomes a synchronous function that starts a new runtime each time it is
 /// called and blocks on the original body until it completes.
 ///
-/// ```ignore
+/// ```
 /// #[vornix::main]
 /// async fn main() {
 ///     println!("Hello world");
@@ -37,6 +39,33 @@ mod wire;
 /// `"current_thread"` or `"local"`; `worker_threads = N` (multi-thread only);
 /// `start_paused = true`; `crate = "path"` to name the runtime crate under another path;
 /// `unhandled_panic = "ignore"` or `"shutdown_runtime"`; and `name = "..."`.
+///
+/// ```
+/// #[vornix::main(flavor = "multi_thread", worker_threads = 2, name = "server")]
+/// async fn main() {
+///     println!("Hello world");
+/// }
+/// ```
+///
+/// When the runtime crate is known under another name, `crate` says which:
+///
+/// ```
+/// use vornix as rt;
+///
+/// #[rt::main(crate = "rt", flavor = "current_thread")]
+/// async fn main() {
+///     println!("Hello world");
+/// }
+/// ```
+///
+/// The function must be `async`; the error points at the `fn` that lacks it:
+///
+/// ```compile_fail
+/// #[vornix::main]
+/// fn main() {
+///     println!("Hello world");
+/// }
+/// ```
 #[proc_macro_attribute]
 pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::Main, [args, item])
@@ -57,14 +86,22 @@ pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 /// Each test gets a runtime of its own, a `current_thread` one unless the arguments say
 /// otherwise.
 ///
-/// ```ignore
+/// ```
 /// #[vornix::test]
 /// async fn my_test() {
 ///     assert!(true);
 /// }
 /// ```
 ///
-/// It takes the same arguments as `#[vornix::main]`.
+/// It takes the same arguments as `#[vornix::main]`; a setting that the flavor cannot use is
+/// an error:
+///
+/// ```compile_fail
+/// #[vornix::test(flavor = "current_thread", worker_threads = 2)]
+/// async fn my_test() {
+///     assert!(true);
+/// }
+/// ```
 #[proc_macro_attribute]
 pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::Test, [args, item])

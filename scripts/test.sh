@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the command-line tool's golden tests, the cargo tests (run-pass
-# programs, compile-fail UI tests) and the lint checks. Exits non-zero when anything fails.
+# programs, compile-fail UI tests), the package check and the lint checks. Exits non-zero when
+# anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +25,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 step "cargo tests"
 "$root/scripts/cargo-tests.sh"
+
+step "package: packed, unpacked and built as a user's dependency"
+"$root/scripts/package-check.sh"
 
 step "lints"
 cargo clippy --quiet -p vornix-macros -p vornix --all-targets -- -D warnings
