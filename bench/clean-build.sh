@@ -7,14 +7,18 @@
 #    the same crate depending on `async-attributes` only, at cargo's default jobs, -j2 and -j1.
 #    Every round builds each crate once per job count from an empty target directory; the order
 #    of the crates alternates between rounds, so that a change of the machine's load hits both.
-#    Prints the median wall time and the median CPU time (user+sys of cargo and everything it
-#    waited for) per crate and job count, and the ratios ours/peer.
+#    Measures the median wall time and the median CPU time (user+sys of cargo and everything it
+#    waited for) per crate and job count.
 # 2. The expansion overhead per call: N `#[vornix::test]` functions against their expansion
 #    written out by vornix-expand, and N `#[async_attributes::test]` functions against a
 #    handwritten twin of what that attribute emits; every crate is type-checked once per
-#    round, interleaved, and the difference of the medians divided by N is the cost of a call.
+#    round, interleaved, and the difference of the medians of CPU time (user+sys: less moved by
+#    other load than wall time) divided by N is the cost of a call.
 #    The peer's expansion calls `async_std::task::block_on`: a stand-in crate of a few lines,
 #    generated here, answers to that name (no other runtime is installed).
+#
+# Ends with a markdown table of the medians and the ratios ours/peer, ready to paste into
+# bench/README.md.
 #
 # Usage: bench/clean-build.sh [rounds] [N]   (defaults: 5 rounds, N = 2000)
 # VORNIX_BENCH_BASELINE=DIR adds a third crate built against another copy of vornix-macros
@@ -123,29 +127,31 @@ for ((r = 0; r < rounds; r++)); do
   printf '  round %d done, load %s\n' "$((r + 1))" "$(cut -d' ' -f1 /proc/loadavg)"
 done
 
-median() {  # column, filter pattern (crate jobs) -> median of that column
+median() {  # column crate jobs -> median of that column over the rounds
   awk -v c="$1" -v k="$2 $3" '$1" "$2 == k {print $c}' "$results" | sort -g |
     awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-printf '\n%-8s %-10s %10s %10s' jobs measure ours peer
-[ -z "$baseline" ] || printf ' %10s' baseline
-printf ' %10s' ours/peer
-[ -z "$baseline" ] || printf ' %10s' base/peer
-printf '\n'
+ratio() { echo "$1 / $2" | bc -l; }
+# The markdown table printed at the end: one row per measure, filled as the results come.
+table=()
+row() {  # label ours peer unit [baseline]
+  local line
+  line=$(printf '| %s | %.2f %s | %.2f %s | %.2fx |' "$1" "$3" "$4" "$2" "$4" "$(ratio "$2" "$3")")
+  [ -z "${5:-}" ] || line+=$(printf ' %.2f %s | %.2fx |' "$5" "$4" "$(ratio "$5" "$3")")
+  table+=("$line")
+}
+default_jobs=$(nproc)
 for jobs in "${job_counts[@]}"; do
+  label="-j$jobs"
+  [ "$jobs" != default ] || label="default ($default_jobs)"
   for column in 3 4; do
-    label=wall
-    [ "$column" = 3 ] || label=cpu
-    o=$(median "$column" ours "$jobs")
-    p=$(median "$column" peer "$jobs")
-    printf '%-8s %-10s %9.2fs %9.2fs' "$jobs" "$label" "$o" "$p"
-    if [ -n "$baseline" ]; then
-      b=$(median "$column" base "$jobs")
-      printf ' %9.2fs' "$b"
+    b=
+    [ -z "$baseline" ] || b=$(median "$column" base "$jobs")
+    if [ "$column" = 3 ]; then
+      row "clean build $label, wall" "$(median 3 ours "$jobs")" "$(median 3 peer "$jobs")" s "$b"
+    else
+      row "clean build $label, CPU" "$(median 4 ours "$jobs")" "$(median 4 peer "$jobs")" s "$b"
     fi
-    printf ' %9.2fx' "$(echo "$o / $p" | bc -l)"
-    [ -z "$baseline" ] || printf ' %9.2fx' "$(echo "$b / $p" | bc -l)"
-    printf '\n'
   done
 done
 
@@ -172,13 +178,19 @@ write_fns '#[async_attributes::test]\nasync fn f%d() {\n    let x = %d;\n    let
 write_fns '#[test]\nfn f%d() {\n    async_std::task::block_on(async { {\n        let x = %d;\n        let _ = x + 1;\n    } })\n}\n' \
   > "$work/peer-twin/src/main.rs"
 expansion=(ours-annotated ours-twin peer-annotated peer-twin)
-check() {  # crate -> seconds of one `cargo check --tests` of the crate alone
+if [ -n "$baseline" ]; then  # the same calls through the other copy, against the same twin
+  make_crate base-annotated "vornix = { path = \"$baseline/testing/vornix\" }"
+  cp "$work/ours-annotated/src/main.rs" "$work/base-annotated/src/main.rs"
+  expansion+=(base-annotated)
+fi
+check() {  # crate -> "wall cpu" of one `cargo check --tests` of the crate alone
   touch "$work/$1/src/main.rs"
-  local times
+  local times wall user sys
   times=$({ time cargo check -q --tests --manifest-path "$work/$1/Cargo.toml" \
     --target-dir "$work/target-check" >"$work/check.log" 2>&1; } 2>&1) ||
     { cat "$work/check.log"; echo "checking $1 failed" >&2; exit 1; }
-  echo "${times%% *}"
+  read -r wall user sys <<<"$times"
+  echo "$wall $(echo "$user + $sys" | bc -l)"
 }
 for crate in "${expansion[@]}"; do  # dependencies built once, outside the rounds
   (cd "$work/$crate" && cargo generate-lockfile -q)
@@ -186,17 +198,43 @@ for crate in "${expansion[@]}"; do  # dependencies built once, outside the round
 done
 checks=$work/checks.txt
 : > "$checks"
-for ((r = 0; r < rounds; r++)); do
-  for crate in "${expansion[@]}"; do echo "$crate x $(check "$crate")" >> "$checks"; done
+# Twice the rounds of the clean builds: a call costs tens of microseconds, and the
+# difference of two checks of a few seconds is what measures it. The order rotates.
+for ((r = 0; r < 2 * rounds; r++)); do
+  for ((i = 0; i < ${#expansion[@]}; i++)); do
+    crate=${expansion[(i + r) % ${#expansion[@]}]}
+    echo "$crate x $(check "$crate")" >> "$checks"
+  done
 done
 results=$checks
-oa=$(median 3 ours-annotated x)
-ot=$(median 3 ours-twin x)
-pa=$(median 3 peer-annotated x)
-pt=$(median 3 peer-twin x)
-ours_call=$(echo "($oa - $ot) * 1000000 / $n" | bc -l)
-peer_call=$(echo "($pa - $pt) * 1000000 / $n" | bc -l)
-printf '\nexpansion overhead, %d test attributes, medians of %d checks:\n' "$n" "$rounds"
-printf '  ours: %.3f s annotated, %.3f s written out: %.1f us per call\n' "$oa" "$ot" "$ours_call"
-printf '  peer: %.3f s annotated, %.3f s written out: %.1f us per call\n' "$pa" "$pt" "$peer_call"
-printf '  ours/peer: %.2fx\n' "$(echo "$ours_call / $peer_call" | bc -l)"
+per_call() {  # column annotated twin -> microseconds per call
+  echo "($(median "$1" "$2" x) - $(median "$1" "$3" x)) * 1000000 / $n" | bc -l
+}
+printf 'expansion overhead, %d test attributes, medians of %d checks (CPU = user+sys):\n' \
+  "$n" "$((2 * rounds))"
+for side in ours peer; do
+  printf '  %s: %.3f s annotated, %.3f s written out (CPU %.3f s, %.3f s): %.1f us per call' \
+    "$side" "$(median 3 "$side-annotated" x)" "$(median 3 "$side-twin" x)" \
+    "$(median 4 "$side-annotated" x)" "$(median 4 "$side-twin" x)" \
+    "$(per_call 4 "$side-annotated" "$side-twin")"
+  printf ' (%.1f us by wall time)\n' "$(per_call 3 "$side-annotated" "$side-twin")"
+done
+b=
+if [ -n "$baseline" ]; then
+  b=$(per_call 4 base-annotated ours-twin)
+  printf '  baseline: %.3f s annotated (CPU %.3f s): %.1f us per call\n' \
+    "$(median 3 base-annotated x)" "$(median 4 base-annotated x)" "$b"
+fi
+row "expansion per call (CPU)" "$(per_call 4 ours-annotated ours-twin)" \
+  "$(per_call 4 peer-annotated peer-twin)" us "$b"
+
+printf '\nload average after: %s (%d cores); taken %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)" \
+  "$default_jobs" "$(date -u '+%Y-%m-%d %H:%M UTC')"
+header='| measure (medians of '"$rounds"' rounds) | peer | ours | ours / peer |'
+rule='|---|---|---|---|'
+if [ -n "$baseline" ]; then
+  header+=' baseline | baseline / peer |'
+  rule+='---|---|'
+fi
+printf '%s\n%s\n' "$header" "$rule"
+printf '%s\n' "${table[@]}"

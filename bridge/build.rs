@@ -3,8 +3,10 @@
 //! The sources are those of `core-sources.txt`, the list that the CMake build reads too. They
 //! are compiled a few at a time: each unit is a file in OUT_DIR that `#include`s several
 //! sources, so the standard headers are parsed once per unit rather than once per source, and
-//! there are about as many units as cargo grants jobs. The code that runs for every token is
-//! fully optimised; the code that runs a few times per macro call is compiled more cheaply.
+//! there are about as many units as cargo grants jobs. Each unit is compiled at the level its
+//! sources are worth: the code that runs for every token fully optimised, the code that runs
+//! per syntax node at a middle level, the code that runs a few times per macro call more
+//! cheaply still.
 //!
 //! `cc` finds the compiler and its flags for the target, archives the objects and prints the
 //! link directives (the archive, the C++ standard library). The compilers themselves are
@@ -21,7 +23,7 @@ mod report;
 #[path = "build/rerun.rs"]
 mod rerun;
 
-use family::{Family, Speed};
+use family::{Family, Level};
 use jobserver::Limit;
 use report::Failure;
 use std::env;
@@ -34,14 +36,26 @@ use std::thread;
 const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
+/// Sources whose code runs for every token that a macro call reads or writes: the token
+/// streams and their builder, the wire format between the bridge and the core, the cursor.
+/// Callgrind finds most of an expansion's instructions here, and a lighter level costs it
+/// (record writers, character classes and vector growth left as calls): fully optimised.
+const PER_TOKEN: [&str; 4] = [
+    "syntax/token_stream.cpp",
+    "syntax/token_builder.cpp",
+    "syntax/cursor.cpp",
+    "src/wire.cpp",
+];
+
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
-/// lowercase names for messages, the error records): a cheaper optimisation level costs them
-/// nothing measurable. Everything else is fully optimised: the token and wire code, the
-/// cursor and the parsers touch every token (and the parsers' recursion needs lean frames),
-/// and the generators and entry points move whole token streams, whose inlined moves and
-/// destructors a lighter level leaves as calls (callgrind counts 6% more instructions in the
-/// core per expansion when they too are compiled lightly).
+/// lowercase names for messages, the error records): the cheapest level that still
+/// optimises costs them nothing measurable.
+///
+/// Every other source (the parsers, the generators, the entry points) runs once per syntax
+/// node or generated piece and leaves the per-token work to calls into the sources above: a
+/// middle level, which compiles in about half the time of the full one, changes its
+/// instruction count per expansion by under 1% (callgrind, through rustc).
 const PER_CALL: [&str; 10] = [
     "syntax/lexer.cpp",
     "syntax/unicode_xid.cpp",
@@ -55,9 +69,20 @@ const PER_CALL: [&str; 10] = [
     "src/entry/lowercase_table.cpp",
 ];
 
+/// The level a source is compiled at.
+fn level_of(source: &str) -> Level {
+    if PER_TOKEN.contains(&source) {
+        Level::Full
+    } else if PER_CALL.contains(&source) {
+        Level::Light
+    } else {
+        Level::Middle
+    }
+}
+
 /// One compile unit: the generated file that includes its sources, and its object.
 struct Unit {
-    speed: Speed,
+    level: Level,
     file: PathBuf,
     object: PathBuf,
     /// The files whose change makes the object stale: the unit's file, its sources and every
@@ -113,12 +138,12 @@ fn main() {
             .max(1),
     };
 
-    let speeds = [Speed::PerToken, Speed::PerCall];
-    let groups: Vec<Vec<usize>> = speeds
+    let levels = [Level::Full, Level::Middle, Level::Light];
+    let groups: Vec<Vec<usize>> = levels
         .iter()
-        .map(|&speed| {
+        .map(|&level| {
             (0..sources.len())
-                .filter(|&n| (speed == Speed::PerCall) == PER_CALL.contains(&sources[n]))
+                .filter(|&n| level_of(sources[n]) == level)
                 .collect()
         })
         .collect();
@@ -132,33 +157,38 @@ fn main() {
     let unit_dir = out_dir.join("core");
     std::fs::create_dir_all(&unit_dir).expect("cannot create the object directory");
     let mut units = Vec::new();
-    for ((&speed, members), &count) in speeds.iter().zip(&groups).zip(&counts) {
+    for ((&level, members), &count) in levels.iter().zip(&groups).zip(&counts) {
         let member_weights: Vec<u64> = members.iter().map(|&n| weights[n]).collect();
         for picked in chunks::fill_units(&member_weights, count) {
             let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
-            let stem = format!("unit-{}-{speed:?}", units.len());
+            let stem = format!("unit-{}-{level:?}", units.len());
             let file = unit_dir.join(format!("{stem}.cpp"));
             write_if_changed(&file, &unit_text(&root, &names));
             let mut inputs = vec![file.clone()];
             inputs.extend(project_files(&root, &names));
             let object = unit_dir.join(format!("{stem}.{}", family.object_extension()));
-            units.push(Unit { speed, file, object, inputs });
+            units.push(Unit {
+                level,
+                file,
+                object,
+                inputs,
+            });
         }
     }
 
-    let tools: Vec<(Speed, cc::Tool)> = speeds
+    let tools: Vec<(Level, cc::Tool)> = levels
         .iter()
-        .map(|&speed| {
+        .map(|&level| {
             let mut build = base.clone();
-            build.opt_level_str(family.opt_level(speed));
-            (speed, build.get_compiler())
+            build.opt_level_str(family.opt_level(level));
+            (level, build.get_compiler())
         })
         .collect();
-    let tool_for = |speed: Speed| &tools.iter().find(|(s, _)| *s == speed).expect("a tool").1;
+    let tool_for = |level: Level| &tools.iter().find(|(s, _)| *s == level).expect("a tool").1;
     let commands: Vec<Command> = units
         .iter()
         .map(|unit| {
-            let mut cmd = tool_for(unit.speed).to_command();
+            let mut cmd = tool_for(unit.level).to_command();
             cmd.args(family.compile_args(&path_text(&unit.file), &path_text(&unit.object)));
             cmd
         })
@@ -179,11 +209,14 @@ fn main() {
         failures.sort_by_key(|(u, _)| *u);
         let (first, failure) = &failures[0];
         let cxx20 = match failure {
-            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Speed::PerCall), family, &out_dir)),
+            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Light), family, &out_dir)),
             Failure::NotStarted(_) => None,
         };
         let command = format!("{:?}", commands[*first]);
-        eprintln!("{}", report::message(&command, failure, cxx20, failures.len() - 1));
+        eprintln!(
+            "{}",
+            report::message(&command, failure, cxx20, failures.len() - 1)
+        );
         std::process::exit(1);
     }
 
@@ -264,7 +297,10 @@ fn up_to_date(unit: &Unit, command: &Command) -> bool {
     };
     previous == format!("{command:?}")
         && built >= started
-        && unit.inputs.iter().all(|input| modified(input).is_some_and(|m| m < started))
+        && unit
+            .inputs
+            .iter()
+            .all(|input| modified(input).is_some_and(|m| m < started))
 }
 
 /// Compiles the units `stale`, as many at a time as `limit` allows; the failures by unit.
@@ -278,7 +314,10 @@ fn compile_all(
     let failures = Mutex::new(Vec::new());
     let run = |u: usize| {
         if let Err(failure) = compile(&units[u], &commands[u]) {
-            failures.lock().unwrap_or_else(|e| e.into_inner()).push((u, failure));
+            failures
+                .lock()
+                .unwrap_or_else(|e| e.into_inner())
+                .push((u, failure));
         }
     };
     match limit {

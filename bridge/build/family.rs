@@ -13,12 +13,17 @@ pub enum Family {
 
 /// How much a group of sources is worth optimising.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
-pub enum Speed {
-    /// Code that runs for every token of a macro call: fully optimised.
-    PerToken,
-    /// Code that runs a few times per call on a handful of tokens: optimised where it costs
-    /// little compile time.
-    PerCall,
+pub enum Level {
+    /// For the inner loops that run for every token of a macro call (token streams, the wire
+    /// format, the cursor).
+    Full,
+    /// For code that runs once per syntax node or per generated piece (the parsers, the
+    /// generators, the entry points): optimised without the costly passes, which buy it
+    /// nothing measurable since its per-token work is done by calls into the code above.
+    Middle,
+    /// For code that runs a few times per call on a handful of tokens: optimised where it
+    /// costs little compile time.
+    Light,
 }
 
 impl Family {
@@ -32,12 +37,14 @@ impl Family {
 
     /// The level for `cc::Build::opt_level_str`, which turns it into the family's option (and
     /// puts it before CXXFLAGS, so a user's own level still wins). MSVC has no level between
-    /// its size and speed optimisations; its `/O1` is the cheaper one to compile.
-    pub fn opt_level(self, speed: Speed) -> &'static str {
-        match (self, speed) {
-            (_, Speed::PerToken) => "2",
-            (Family::Gnu, Speed::PerCall) => "g",
-            (Family::Msvc, Speed::PerCall) => "1",
+    /// its size and speed optimisations; its `/O1` is the cheaper one to compile, and the
+    /// parsers keep `/O2` there, their frames being what bounds the recursion.
+    pub fn opt_level(self, level: Level) -> &'static str {
+        match (self, level) {
+            (_, Level::Full) | (Family::Msvc, Level::Middle) => "2",
+            (Family::Gnu, Level::Middle) => "1",
+            (Family::Gnu, Level::Light) => "g",
+            (Family::Msvc, Level::Light) => "1",
         }
     }
 
@@ -46,9 +53,16 @@ impl Family {
         match self {
             // `-pipe` hands the assembly to the assembler without a temporary file.
             Family::Gnu => &["-std=c++20", "-pipe"],
-            // C++ exceptions are caught inside the library; `__cplusplus` tells the truth; the
-            // sources are UTF-8.
-            Family::Msvc => &["/std:c++20", "/EHsc", "/Zc:__cplusplus", "/utf-8", "/nologo"],
+            // C++ exceptions are caught inside the library; standard conformance as GCC and
+            // Clang have it; `__cplusplus` tells the truth; the sources are UTF-8.
+            Family::Msvc => &[
+                "/std:c++20",
+                "/EHsc",
+                "/permissive-",
+                "/Zc:__cplusplus",
+                "/utf-8",
+                "/nologo",
+            ],
         }
     }
 

@@ -99,7 +99,12 @@ impl Jobserver {
         let mut byte = [0u8];
         loop {
             match (&self.read).read(&mut byte) {
-                Ok(1) => return Some(Token { server: self, byte: byte[0] }),
+                Ok(1) => {
+                    return Some(Token {
+                        server: self,
+                        byte: byte[0],
+                    })
+                }
                 Err(e) if e.kind() == std::io::ErrorKind::Interrupted => continue,
                 _ => return None,
             }
@@ -120,7 +125,11 @@ fn open(auth: Auth<'_>) -> Option<Jobserver> {
     use std::os::unix::io::FromRawFd;
     match auth {
         Auth::Fifo(path) => {
-            let read = std::fs::OpenOptions::new().read(true).write(true).open(path).ok()?;
+            let read = std::fs::OpenOptions::new()
+                .read(true)
+                .write(true)
+                .open(path)
+                .ok()?;
             let write = read.try_clone().ok()?;
             Some(Jobserver { read, write })
         }
@@ -137,7 +146,10 @@ fn open(auth: Auth<'_>) -> Option<Jobserver> {
                     None
                 }
             };
-            Some(Jobserver { read: borrow(read)?, write: borrow(write)? })
+            Some(Jobserver {
+                read: borrow(read)?,
+                write: borrow(write)?,
+            })
         }
     }
 }

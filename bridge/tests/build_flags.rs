@@ -15,7 +15,7 @@ mod report;
 #[path = "../build/rerun.rs"]
 mod rerun;
 
-use family::{Family, Speed};
+use family::{Family, Level};
 
 #[test]
 fn each_family_gets_options_it_understands() {
@@ -29,9 +29,16 @@ fn each_family_gets_options_it_understands() {
         assert!(flags.contains(&standard), "{family:?}: {flags:?}");
         assert!(!flags.contains(&foreign), "{family:?}: {flags:?}");
         let dash = family == Family::Gnu;
-        assert!(flags.iter().all(|f| f.starts_with('-') == dash), "{family:?}: {flags:?}");
+        assert!(
+            flags.iter().all(|f| f.starts_with('-') == dash),
+            "{family:?}: {flags:?}"
+        );
     }
-    assert!(Family::Msvc.flags().contains(&"/EHsc"), "the core catches C++ exceptions");
+    // The core catches C++ exceptions, tests `__cplusplus`, relies on standard name lookup
+    // and holds UTF-8 text.
+    for flag in ["/EHsc", "/Zc:__cplusplus", "/permissive-", "/utf-8"] {
+        assert!(Family::Msvc.flags().contains(&flag), "MSVC needs {flag}");
+    }
     assert_eq!(Family::of(true), Family::Msvc);
     assert_eq!(Family::of(false), Family::Gnu);
 }
@@ -40,13 +47,15 @@ fn each_family_gets_options_it_understands() {
 fn optimisation_levels_exist_in_each_family() {
     // `cc` passes GCC and Clang the level as `-O<level>`; MSVC knows only 1 and 2.
     let cases = [
-        (Family::Gnu, Speed::PerToken, "2"),
-        (Family::Gnu, Speed::PerCall, "g"),
-        (Family::Msvc, Speed::PerToken, "2"),
-        (Family::Msvc, Speed::PerCall, "1"),
+        (Family::Gnu, Level::Full, "2"),
+        (Family::Gnu, Level::Middle, "1"),
+        (Family::Gnu, Level::Light, "g"),
+        (Family::Msvc, Level::Full, "2"),
+        (Family::Msvc, Level::Middle, "2"),
+        (Family::Msvc, Level::Light, "1"),
     ];
-    for (family, speed, level) in cases {
-        assert_eq!(family.opt_level(speed), level, "{family:?} {speed:?}");
+    for (family, level, option) in cases {
+        assert_eq!(family.opt_level(level), option, "{family:?} {level:?}");
     }
 }
 
@@ -83,7 +92,12 @@ fn every_spelling_of_the_compiler_variables_reruns_the_script() {
     }
     assert!(!native.iter().any(|n| n.starts_with("TARGET_")));
     let cross = rerun::compiler_variables("aarch64-apple-darwin", "x86_64-unknown-linux-gnu");
-    for name in ["TARGET_CXX", "CXX_aarch64-apple-darwin", "CXX_aarch64_apple_darwin", "SDKROOT"] {
+    for name in [
+        "TARGET_CXX",
+        "CXX_aarch64-apple-darwin",
+        "CXX_aarch64_apple_darwin",
+        "SDKROOT",
+    ] {
         assert!(cross.iter().any(|n| n == name), "{name} missing");
     }
 }
@@ -99,11 +113,19 @@ fn units_follow_the_jobs_and_stay_worth_their_headers() {
         (4, vec![(3 * heavy, 13), (heavy, 18)], vec![3, 1]),
         (15, vec![(heavy, 13), (heavy, 18)], vec![7, 7]),
         // Light groups get no more units than their weight is worth, nor than their sources.
-        (15, vec![(chunks::MIN_UNIT_WEIGHT * 2, 13), (heavy, 3)], vec![2, 3]),
+        (
+            15,
+            vec![(chunks::MIN_UNIT_WEIGHT * 2, 13), (heavy, 3)],
+            vec![2, 3],
+        ),
         (15, vec![(heavy, 4), (0, 0)], vec![4, 0]),
     ];
     for (jobs, groups, expected) in cases {
-        assert_eq!(chunks::units_per_group(jobs, &groups), expected, "{jobs} jobs, {groups:?}");
+        assert_eq!(
+            chunks::units_per_group(jobs, &groups),
+            expected,
+            "{jobs} jobs, {groups:?}"
+        );
     }
 }
 
@@ -118,28 +140,53 @@ fn units_are_balanced_and_hold_every_source_once() {
         assert_eq!(all, (0..weights.len()).collect::<Vec<_>>(), "{units} units");
         let load = |unit: &Vec<usize>| unit.iter().map(|&n| weights[n]).sum::<u64>();
         let loads: Vec<u64> = filled.iter().map(load).collect();
-        assert!(loads.windows(2).all(|w| w[0] >= w[1]), "heaviest first: {loads:?}");
+        assert!(
+            loads.windows(2).all(|w| w[0] >= w[1]),
+            "heaviest first: {loads:?}"
+        );
         // No unit exceeds the ideal share by more than the heaviest single source.
-        let ideal = weights.iter().sum::<u64>().div_ceil(units.min(weights.len()) as u64);
+        let ideal = weights
+            .iter()
+            .sum::<u64>()
+            .div_ceil(units.min(weights.len()) as u64);
         assert!(loads[0] <= ideal + 50, "{units} units: {loads:?}");
-        assert!(filled.iter().all(|u| u.windows(2).all(|w| w[0] < w[1])), "source order kept");
+        assert!(
+            filled.iter().all(|u| u.windows(2).all(|w| w[0] < w[1])),
+            "source order kept"
+        );
     }
-    assert_eq!(chunks::weight("int a; // ;\nconst T kTable[] = {1, 2, 3};"), 3);
+    assert_eq!(
+        chunks::weight("int a; // ;\nconst T kTable[] = {1, 2, 3};"),
+        3
+    );
 }
 
 #[test]
 fn jobserver_auth_is_read_from_make_flags() {
     use jobserver::Auth;
     let cases = [
-        ("-j --jobserver-fds=3,4 --jobserver-auth=3,4", Some(Auth::Pipe(3, 4))),
-        ("-j --jobserver-auth=fifo:/tmp/jobs", Some(Auth::Fifo("/tmp/jobs"))),
-        ("--jobserver-auth=5,6 --jobserver-auth=7,8", Some(Auth::Pipe(7, 8))),
+        (
+            "-j --jobserver-fds=3,4 --jobserver-auth=3,4",
+            Some(Auth::Pipe(3, 4)),
+        ),
+        (
+            "-j --jobserver-auth=fifo:/tmp/jobs",
+            Some(Auth::Fifo("/tmp/jobs")),
+        ),
+        (
+            "--jobserver-auth=5,6 --jobserver-auth=7,8",
+            Some(Auth::Pipe(7, 8)),
+        ),
         ("--jobserver-auth=-1,-1", None),
         ("--jobserver-auth=cargo-semaphore", None),
         ("-j4", None),
     ];
     for (flags, expected) in cases {
-        assert_eq!(jobserver::auth(flags).and_then(jobserver::parse_auth), expected, "{flags}");
+        assert_eq!(
+            jobserver::auth(flags).and_then(jobserver::parse_auth),
+            expected,
+            "{flags}"
+        );
     }
 }
 
@@ -147,7 +194,10 @@ fn jobserver_auth_is_read_from_make_flags() {
 fn a_failure_names_the_command_its_status_its_first_lines_and_what_is_needed() {
     use report::Failure;
     let output: String = (1..=30).map(|n| format!("error line {n}\n")).collect();
-    let failed = Failure::Failed { status: "exit status: 1".into(), output };
+    let failed = Failure::Failed {
+        status: "exit status: 1".into(),
+        output,
+    };
     let text = report::message("\"c++\" \"-c\" \"unit.cpp\"", &failed, Some(false), 2);
     for part in [
         "\"c++\" \"-c\" \"unit.cpp\"",
@@ -168,9 +218,15 @@ fn a_failure_names_the_command_its_status_its_first_lines_and_what_is_needed() {
 
     let missing = Failure::NotStarted("No such file or directory (os error 2)".into());
     let text = report::message("\"c++\"", &missing, None, 0);
-    assert!(text.contains("could not be started: No such file or directory"), "{text}");
+    assert!(
+        text.contains("could not be started: No such file or directory"),
+        "{text}"
+    );
     assert!(!text.contains("other compile units") && !text.contains("small C++20 test"));
 
-    let silent = Failure::Failed { status: "exit status: 1".into(), output: String::new() };
+    let silent = Failure::Failed {
+        status: "exit status: 1".into(),
+        output: String::new(),
+    };
     assert!(report::message("\"false\"", &silent, Some(false), 0).contains("printed nothing"));
 }
