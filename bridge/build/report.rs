@@ -41,7 +41,8 @@ pub fn message(command: &str, failure: &Failure, cxx20: Option<bool>, others: us
         text += &format!("({others} other compile units failed as well)\n");
     }
     if cxx20 == Some(false) {
-        text += "This compiler does not compile a small C++20 test program either.\n";
+        text += "This compiler does not compile a small C++20 test program either: it is too \
+                 old for this crate, or not a working C++ compiler.\n";
     }
     text += "vornix-macros needs a C++20 compiler: GCC 12 and Clang 14 are known to work \
              (newer versions, Apple Clang and MSVC 2022 are expected to). Set CXX to choose \

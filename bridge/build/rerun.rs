@@ -10,8 +10,8 @@ const PER_TARGET: [&str; 5] = ["CXX", "CXXFLAGS", "AR", "ARFLAGS", "CXXSTDLIB"];
 
 /// Variables read in one spelling: defaults switched off, a cross prefix, the compiler
 /// wrapper taken from `RUSTC_WRAPPER`, Apple SDK and deployment targets, the Visual Studio
-/// installation.
-const PLAIN: [&str; 9] = [
+/// installation and developer prompt.
+const PLAIN: [&str; 11] = [
     "CRATE_CC_NO_DEFAULTS",
     "CROSS_COMPILE",
     "RUSTC_WRAPPER",
@@ -21,6 +21,8 @@ const PLAIN: [&str; 9] = [
     "VCINSTALLDIR",
     "VSINSTALLDIR",
     "INCLUDE",
+    "VisualStudioVersion",
+    "VSCMD_ARG_TGT_ARCH",
 ];
 
 /// Every variable whose change must rerun the build script, for this target and host.

@@ -145,10 +145,8 @@ fn units_are_balanced_and_hold_every_source_once() {
             "heaviest first: {loads:?}"
         );
         // No unit exceeds the ideal share by more than the heaviest single source.
-        let ideal = weights
-            .iter()
-            .sum::<u64>()
-            .div_ceil(units.min(weights.len()) as u64);
+        let shares = units.min(weights.len()) as u64;
+        let ideal = (weights.iter().sum::<u64>() + shares - 1) / shares;
         assert!(loads[0] <= ideal + 50, "{units} units: {loads:?}");
         assert!(
             filled.iter().all(|u| u.windows(2).all(|w| w[0] < w[1])),
