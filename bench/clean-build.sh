@@ -162,9 +162,9 @@ make_crate ours-annotated "vornix = { path = \"$root/testing/vornix\" }"
 make_crate ours-twin "vornix = { path = \"$root/testing/vornix\" }"
 make_crate peer-annotated 'async-attributes = "1.1.2"' 'async-std = { path = "../async-std" }'
 make_crate peer-twin 'async-std = { path = "../async-std" }'
-write_fns() {  # format of one function (taking the index twice) -> N functions and a main
+write_fns() {  # format of one function (taking the index twice) [count] -> functions and a main
   echo "#![allow(dead_code)]"
-  for ((i = 0; i < n; i++)); do
+  for ((i = 0; i < ${2:-$n}; i++)); do
     # shellcheck disable=SC2059
     printf "$1" "$i" "$i"
   done
@@ -227,6 +227,59 @@ if [ -n "$baseline" ]; then
 fi
 row "expansion per call (CPU)" "$(per_call 4 ours-annotated ours-twin)" \
   "$(per_call 4 peer-annotated peer-twin)" us "$b"
+
+
+# The same per-call cost in instructions, which the machine's load does not move: each crate
+# of `counted` calls is type-checked once by rustc under callgrind (the whole compiler: the
+# proc-macro server, the bridge and the core), after its dependencies are built.
+if command -v valgrind >/dev/null && [ "${VORNIX_BENCH_CALLGRIND:-1}" != 0 ]; then
+  counted=${VORNIX_BENCH_COUNTED:-300}
+  counted_crates=()
+  for crate in "${expansion[@]}"; do
+    small=$crate-counted
+    cp -R "$work/$crate" "$work/$small"
+    sed -i "s/^name = \"$crate\"/name = \"$small\"/" "$work/$small/Cargo.toml"
+    counted_crates+=("$small")
+  done
+  write_fns '#[vornix::test]\nasync fn f%d() {\n    let x = %d;\n    let _ = x + 1;\n}\n' \
+    "$counted" > "$work/ours-annotated-counted/src/main.rs"
+  [ -z "$baseline" ] ||
+    cp "$work/ours-annotated-counted/src/main.rs" "$work/base-annotated-counted/src/main.rs"
+  "$build/tools/vornix-expand" "$work/ours-annotated-counted/src/main.rs" \
+    > "$work/ours-twin-counted/src/main.rs"
+  write_fns '#[async_attributes::test]\nasync fn f%d() {\n    let x = %d;\n    let _ = x + 1;\n}\n' \
+    "$counted" > "$work/peer-annotated-counted/src/main.rs"
+  write_fns '#[test]\nfn f%d() {\n    async_std::task::block_on(async { {\n        let x = %d;\n        let _ = x + 1;\n    } })\n}\n' \
+    "$counted" > "$work/peer-twin-counted/src/main.rs"
+  instructions=$work/instructions.txt
+  : > "$instructions"
+  for crate in "${counted_crates[@]}"; do
+    check "$crate" >/dev/null
+    touch "$work/$crate/src/main.rs"
+    rustc_cmd=$(cargo check -v --tests --manifest-path "$work/$crate/Cargo.toml" \
+      --target-dir "$work/target-check" 2>&1 |
+      sed -n "s/^ *Running \`\(.*rustc --crate-name ${crate//-/_} .*\)\`$/\1/p")
+    [ -n "$rustc_cmd" ] || { echo "no rustc command for $crate" >&2; exit 1; }
+    touch "$work/$crate/src/main.rs"
+    (cd "$work/$crate" && eval "valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      $rustc_cmd" >"$work/callgrind.log" 2>&1) ||
+      { tail "$work/callgrind.log"; echo "counting $crate failed" >&2; exit 1; }
+    echo "$crate x $(sed -n 's/.*Collected : //p' "$work/callgrind.log")" >> "$instructions"
+  done
+  results=$instructions
+  per_call_ir() { echo "($(median 3 "$1" x) - $(median 3 "$2" x)) / $counted" | bc -l; }
+  b=
+  [ -z "$baseline" ] || b=$(per_call_ir base-annotated-counted ours-twin-counted)
+  printf 'instructions per call (rustc under callgrind, %d calls):' "$counted"
+  printf ' ours %.0f, peer %.0f' "$(per_call_ir ours-annotated-counted ours-twin-counted)" \
+    "$(per_call_ir peer-annotated-counted peer-twin-counted)"
+  [ -z "$b" ] || printf ', baseline %.0f' "$b"
+  printf '\n'
+  if [ -n "$b" ]; then b=$(echo "$b / 1000" | bc -l); fi
+  row "expansion per call (instructions)" \
+    "$(echo "$(per_call_ir ours-annotated-counted ours-twin-counted) / 1000" | bc -l)" \
+    "$(echo "$(per_call_ir peer-annotated-counted peer-twin-counted) / 1000" | bc -l)" k "$b"
+fi
 
 printf '\nload average after: %s (%d cores); taken %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)" \
   "$default_jobs" "$(date -u '+%Y-%m-%d %H:%M UTC')"
