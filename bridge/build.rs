@@ -138,12 +138,23 @@ fn main() {
             .max(1),
     };
 
-    let levels = [Level::Full, Level::Middle, Level::Light];
+    // With one job, a unit of its own for the per-call sources would cost a parse of the
+    // headers (about 0.6 s) to save about 0.1 s in the optimiser: they are compiled with the
+    // per-node sources then. With two, their unit runs beside the others.
+    let levels: &[Level] = if jobs == 1 {
+        &[Level::Full, Level::Middle]
+    } else {
+        &[Level::Full, Level::Middle, Level::Light]
+    };
+    let level_in_use = |source: &str| match level_of(source) {
+        level if levels.contains(&level) => level,
+        _ => Level::Middle,
+    };
     let groups: Vec<Vec<usize>> = levels
         .iter()
         .map(|&level| {
             (0..sources.len())
-                .filter(|&n| level_of(sources[n]) == level)
+                .filter(|&n| level_in_use(sources[n]) == level)
                 .collect()
         })
         .collect();
@@ -209,7 +220,7 @@ fn main() {
         failures.sort_by_key(|(u, _)| *u);
         let (first, failure) = &failures[0];
         let cxx20 = match failure {
-            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Light), family, &out_dir)),
+            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Full), family, &out_dir)),
             Failure::NotStarted(_) => None,
         };
         let command = format!("{:?}", commands[*first]);
