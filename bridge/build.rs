@@ -49,14 +49,15 @@ const PER_TOKEN: [&str; 4] = [
 
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
-/// lowercase names for messages, the error records): the cheapest level that still
+/// the text forms of token streams, lowercase names for messages, the error records): the cheapest level that still
 /// optimises costs them nothing measurable.
 ///
 /// Every other source (the parsers, the generators, the entry points) runs once per syntax
 /// node or generated piece and leaves the per-token work to calls into the sources above: a
 /// middle level, which compiles in about half the time of the full one, changes its
 /// instruction count per expansion by under 1% (callgrind, through rustc).
-const PER_CALL: [&str; 10] = [
+const PER_CALL: [&str; 11] = [
+    "syntax/token_text.cpp",
     "syntax/lexer.cpp",
     "syntax/unicode_xid.cpp",
     "syntax/literal.cpp",
