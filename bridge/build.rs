@@ -70,6 +70,16 @@ const PER_CALL: [&str; 11] = [
     "src/entry/lowercase_table.cpp",
 ];
 
+/// What compiling `statements` costs at `level`, in the unit of `chunks::weight`: g++ spends
+/// about 3.5 ms per statement of the per-token sources at -O2, against 1.3 to 1.5 ms for the
+/// others at -O1 or -Og, so that the per-token group gets its share of the units.
+fn cost_at(level: Level, statements: u64) -> u64 {
+    match level {
+        Level::Full => statements * 5 / 2,
+        Level::Middle | Level::Light => statements,
+    }
+}
+
 /// The level a source is compiled at.
 fn level_of(source: &str) -> Level {
     if PER_TOKEN.contains(&source) {
@@ -159,7 +169,11 @@ fn main() {
                 .collect()
         })
         .collect();
-    let weights: Vec<u64> = texts.iter().map(|text| chunks::weight(text)).collect();
+    let weights: Vec<u64> = texts
+        .iter()
+        .zip(&sources)
+        .map(|(text, source)| cost_at(level_in_use(source), chunks::weight(text)))
+        .collect();
     let group_sizes: Vec<(u64, usize)> = groups
         .iter()
         .map(|members| (members.iter().map(|&n| weights[n]).sum(), members.len()))
