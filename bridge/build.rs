@@ -1,11 +1,31 @@
 //! Compiles the C++ core into a static library linked into the proc-macro crate.
 //!
-//! The sources are those of `core-sources.txt`, the list that the CMake build reads too. The
-//! files are compiled on as many threads as cargo grants jobs (the compiler is the whole cost
-//! of this build), and an object is reused while it is newer than its source and every header
-//! that the compiler reported it to include. The objects are then archived by `cc`, which also
-//! prints the link directives for the archive and the C++ standard library.
+//! The sources are those of `core-sources.txt`, the list that the CMake build reads too. They
+//! are compiled a few at a time: each unit is a file in OUT_DIR that `#include`s several
+//! sources, so the standard headers are parsed once per unit rather than once per source, and
+//! there are about as many units as cargo grants jobs. Each unit is compiled at the level its
+//! sources are worth: the code that runs for every token fully optimised, the code that runs
+//! per syntax node at a middle level, the code that runs a few times per macro call more
+//! cheaply still.
+//!
+//! `cc` finds the compiler and its flags for the target, archives the objects and prints the
+//! link directives (the archive, the C++ standard library). The compilers themselves are
+//! started here, under cargo's jobserver, so that each unit gets its own optimisation level.
 
+#[path = "build/chunks.rs"]
+mod chunks;
+#[path = "build/family.rs"]
+mod family;
+#[path = "build/jobserver.rs"]
+mod jobserver;
+#[path = "build/report.rs"]
+mod report;
+#[path = "build/rerun.rs"]
+mod rerun;
+
+use family::{Family, Level};
+use jobserver::Limit;
+use report::Failure;
 use std::env;
 use std::path::{Path, PathBuf};
 use std::process::Command;
@@ -16,125 +36,254 @@ use std::thread;
 const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
-/// Sources that run once per macro call on a handful of tokens (the macro's arguments, the
-/// lexer behind `crate = "..."` paths, literal values, lowercase names for messages): compiled
-/// with `-Og`, which keeps their code optimised at a fraction of the compile time of `-O2`. The
-/// parser, the generators and the token and wire code stay at `-O2`: they touch every token,
-/// and the parser's recursion needs its lean frames.
-const LIGHTLY_OPTIMISED: [&str; 6] = [
+/// Sources whose code runs for every token that a macro call reads or writes: the token
+/// streams and their builder, the wire format between the bridge and the core, the cursor.
+/// Callgrind finds most of an expansion's instructions here, and a lighter level costs it
+/// (record writers, character classes and vector growth left as calls): fully optimised.
+const PER_TOKEN: [&str; 4] = [
+    "syntax/token_stream.cpp",
+    "syntax/token_builder.cpp",
+    "syntax/cursor.cpp",
+    "src/wire.cpp",
+];
+
+/// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
+/// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
+/// the text forms of token streams, lowercase names for messages, the error records): the cheapest level that still
+/// optimises costs them nothing measurable.
+///
+/// Every other source (the parsers, the generators, the entry points) runs once per syntax
+/// node or generated piece and leaves the per-token work to calls into the sources above: a
+/// middle level, which compiles in about half the time of the full one, changes its
+/// instruction count per expansion by under 1% (callgrind, through rustc).
+const PER_CALL: [&str; 11] = [
+    "syntax/token_text.cpp",
     "syntax/lexer.cpp",
     "syntax/unicode_xid.cpp",
     "syntax/literal.cpp",
+    "syntax/macro_error.cpp",
+    "syntax/printer.cpp",
+    "syntax/utf8.cpp",
+    "syntax/deep_stack.cpp",
     "src/entry/config.cpp",
     "src/entry/lowercase.cpp",
     "src/entry/lowercase_table.cpp",
 ];
 
+/// What compiling `statements` costs at `level`, in the unit of `chunks::weight`: g++ spends
+/// about 3.5 ms per statement of the per-token sources at -O2, against 1.3 to 1.5 ms for the
+/// others at -O1 or -Og, so that the per-token group gets its share of the units.
+fn cost_at(level: Level, statements: u64) -> u64 {
+    match level {
+        Level::Full => statements * 5 / 2,
+        Level::Middle | Level::Light => statements,
+    }
+}
+
+/// The level a source is compiled at.
+fn level_of(source: &str) -> Level {
+    if PER_TOKEN.contains(&source) {
+        Level::Full
+    } else if PER_CALL.contains(&source) {
+        Level::Light
+    } else {
+        Level::Middle
+    }
+}
+
+/// One compile unit: the generated file that includes its sources, and its object.
+struct Unit {
+    level: Level,
+    file: PathBuf,
+    object: PathBuf,
+    /// The files whose change makes the object stale: the unit's file, its sources and every
+    /// project header they include.
+    inputs: Vec<PathBuf>,
+}
+
 fn main() {
     let root =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("cargo sets OUT_DIR"));
+    let target = env::var("TARGET").expect("cargo sets TARGET");
+    let host = env::var("HOST").expect("cargo sets HOST");
 
     println!("cargo:rerun-if-changed={SOURCE_LIST}");
     for dir in SOURCE_DIRS {
         println!("cargo:rerun-if-changed={dir}");
     }
+    for name in rerun::compiler_variables(&target, &host) {
+        println!("cargo:rerun-if-env-changed={name}");
+    }
 
     let list = std::fs::read_to_string(root.join(SOURCE_LIST))
         .unwrap_or_else(|e| panic!("cannot read {SOURCE_LIST}: {e}"));
-    let sources: Vec<PathBuf> = list
+    let sources: Vec<&str> = list
         .lines()
         .map(str::trim)
         .filter(|line| !line.is_empty() && !line.starts_with('#'))
-        .map(|line| root.join(line))
         .collect();
-
-    let mut build = cc::Build::new();
-    build
-        .cpp(true)
-        .flag("-std=c++20")
-        .opt_level(2)
-        .include(&root)
-        .warnings(false)
-        .debug(false);
-    let compiler = build.get_compiler();
-    // GCC and Clang take `-Og`, and `-pipe` to hand the assembly to the assembler through a
-    // pipe rather than a temporary file.
-    let gnu_like = !compiler.is_like_msvc();
-
-    let obj_dir = out_dir.join("core");
-    std::fs::create_dir_all(&obj_dir).expect("cannot create the object directory");
-    let objects: Vec<PathBuf> = sources
+    let texts: Vec<String> = sources
         .iter()
-        .enumerate()
-        .map(|(n, src)| obj_dir.join(object_name(n, src)))
+        .map(|name| {
+            std::fs::read_to_string(root.join(name))
+                .unwrap_or_else(|e| panic!("cannot read {name}: {e}"))
+        })
         .collect();
 
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse::<usize>().ok())
-        .or_else(|| thread::available_parallelism().ok().map(usize::from))
-        .unwrap_or(1)
-        .clamp(1, sources.len().max(1));
-    // Costliest first, so that no long compile starts last.
-    let weights: Vec<u64> = sources.iter().map(|src| weight(&root, src)).collect();
-    let mut order: Vec<usize> = (0..sources.len()).collect();
-    order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
-    let next = AtomicUsize::new(0);
-    let failures = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs {
-            scope.spawn(|| {
-                while let Some(&n) = order.get(next.fetch_add(1, Ordering::Relaxed)) {
-                    let light = LIGHTLY_OPTIMISED
-                        .iter()
-                        .any(|name| sources[n] == root.join(name));
-                    let options = Options { light, gnu_like };
-                    if let Err(message) = compile(&compiler, &sources[n], &objects[n], options) {
-                        failures.lock().unwrap().push(message);
-                    }
-                }
+    let mut base = cc::Build::new();
+    base.cpp(true).include(&root).warnings(false).debug(false);
+    let family = Family::of(base.get_compiler().is_like_msvc());
+    for flag in family.flags() {
+        base.flag(flag);
+    }
+
+    let limit = Limit::from_env();
+    let jobs = match limit {
+        Limit::One => 1,
+        _ => env::var("NUM_JOBS")
+            .ok()
+            .and_then(|n| n.parse::<usize>().ok())
+            .or_else(|| thread::available_parallelism().ok().map(usize::from))
+            .unwrap_or(1)
+            .max(1),
+    };
+
+    // With one job, a unit of its own for the per-call sources would cost a parse of the
+    // headers (about 0.6 s) to save about 0.1 s in the optimiser: they are compiled with the
+    // per-node sources then. With two, their unit runs beside the others.
+    let levels: &[Level] = if jobs == 1 {
+        &[Level::Full, Level::Middle]
+    } else {
+        &[Level::Full, Level::Middle, Level::Light]
+    };
+    let level_in_use = |source: &str| match level_of(source) {
+        level if levels.contains(&level) => level,
+        _ => Level::Middle,
+    };
+    let groups: Vec<Vec<usize>> = levels
+        .iter()
+        .map(|&level| {
+            (0..sources.len())
+                .filter(|&n| level_in_use(sources[n]) == level)
+                .collect()
+        })
+        .collect();
+    let weights: Vec<u64> = texts
+        .iter()
+        .zip(&sources)
+        .map(|(text, source)| cost_at(level_in_use(source), chunks::weight(text)))
+        .collect();
+    let group_sizes: Vec<(u64, usize)> = groups
+        .iter()
+        .map(|members| (members.iter().map(|&n| weights[n]).sum(), members.len()))
+        .collect();
+    let counts = chunks::units_per_group(jobs, &group_sizes);
+
+    let unit_dir = out_dir.join("core");
+    std::fs::create_dir_all(&unit_dir).expect("cannot create the object directory");
+    let mut units = Vec::new();
+    for ((&level, members), &count) in levels.iter().zip(&groups).zip(&counts) {
+        let member_weights: Vec<u64> = members.iter().map(|&n| weights[n]).collect();
+        for picked in chunks::fill_units(&member_weights, count) {
+            let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
+            let stem = format!("unit-{}-{level:?}", units.len());
+            let file = unit_dir.join(format!("{stem}.cpp"));
+            write_if_changed(&file, &unit_text(&root, &names));
+            let mut inputs = vec![file.clone()];
+            inputs.extend(project_files(&root, &names));
+            let object = unit_dir.join(format!("{stem}.{}", family.object_extension()));
+            units.push(Unit {
+                level,
+                file,
+                object,
+                inputs,
             });
         }
-    });
-    let failures = failures.into_inner().unwrap();
+    }
+
+    let tools: Vec<(Level, cc::Tool)> = levels
+        .iter()
+        .map(|&level| {
+            let mut build = base.clone();
+            build.opt_level_str(family.opt_level(level));
+            (level, build.get_compiler())
+        })
+        .collect();
+    let tool_for = |level: Level| &tools.iter().find(|(s, _)| *s == level).expect("a tool").1;
+    let commands: Vec<Command> = units
+        .iter()
+        .map(|unit| {
+            let mut cmd = tool_for(unit.level).to_command();
+            cmd.args(family.compile_args(&path_text(&unit.file), &path_text(&unit.object)));
+            cmd
+        })
+        .collect();
+
+    let stale: Vec<usize> = (0..units.len())
+        .filter(|&u| !up_to_date(&units[u], &commands[u]))
+        .collect();
+    // For the build log (cargo keeps a build script's output in the target directory).
+    println!(
+        "{} units for {jobs} jobs ({}), {} to compile",
+        units.len(),
+        limit.describe(),
+        stale.len()
+    );
+    let mut failures = compile_all(&units, &commands, &stale, limit, jobs);
     if !failures.is_empty() {
-        for message in &failures {
-            eprintln!("{message}");
-        }
-        panic!(
-            "{} of {} C++ sources failed to compile",
-            failures.len(),
-            sources.len()
+        failures.sort_by_key(|(u, _)| *u);
+        let (first, failure) = &failures[0];
+        let cxx20 = match failure {
+            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Full), family, &out_dir)),
+            Failure::NotStarted(_) => None,
+        };
+        let command = format!("{:?}", commands[*first]);
+        eprintln!(
+            "{}",
+            report::message(&command, failure, cxx20, failures.len() - 1)
         );
+        std::process::exit(1);
     }
 
     // With objects and no sources, `cc` only archives, and emits the link lines for the archive
     // and for the C++ standard library.
     let mut archive = cc::Build::new();
     archive.cpp(true).cargo_metadata(true);
-    for object in &objects {
-        archive.object(object);
+    for unit in &units {
+        archive.object(&unit.object);
     }
     archive.compile("vornix_core");
 }
 
-// Unique per list position, readable in build logs.
-fn object_name(n: usize, src: &Path) -> String {
-    let stem = src
-        .file_stem()
-        .map(|s| s.to_string_lossy().into_owned())
-        .unwrap_or_default();
-    format!("{n:03}-{stem}.o")
+fn path_text(path: &Path) -> String {
+    path.to_string_lossy().into_owned()
 }
 
-/// An estimate of what compiling `src` costs: its own bytes three times (its code is compiled)
-/// and once the bytes of each project header that it includes, directly or not (they are
-/// mostly only parsed). The standard headers cost every source about the same.
-fn weight(root: &Path, src: &Path) -> u64 {
-    let size = |path: &Path| std::fs::metadata(path).map_or(0, |m| m.len());
-    let mut seen: Vec<PathBuf> = Vec::new();
-    let mut pending = vec![src.to_path_buf()];
+/// The text of a unit that compiles `names` (relative to `root`). Forward slashes keep the
+/// paths valid in `#include` on every host.
+fn unit_text(root: &Path, names: &[&str]) -> String {
+    let root = path_text(root).replace('\\', "/");
+    let mut text = String::from("// Generated by the vornix-macros build script.\n");
+    for name in names {
+        text += &format!("#include \"{root}/{name}\"\n");
+    }
+    text
+}
+
+/// Leaves an unchanged file alone, so that its time still says when its content was made.
+fn write_if_changed(path: &Path, text: &str) {
+    if std::fs::read_to_string(path).map_or(true, |old| old != text) {
+        std::fs::write(path, text).unwrap_or_else(|e| panic!("cannot write {path:?}: {e}"));
+    }
+}
+
+/// The sources `names` and every project header they include, directly or not. The project's
+/// includes are written from the root (`#include "syntax/cursor.h"`); standard headers change
+/// only with the compiler, and a change of compiler reruns the whole build.
+fn project_files(root: &Path, names: &[&str]) -> Vec<PathBuf> {
+    let mut seen: Vec<PathBuf> = names.iter().map(|name| root.join(name)).collect();
+    let mut pending = seen.clone();
     while let Some(file) = pending.pop() {
         let text = std::fs::read_to_string(&file).unwrap_or_default();
         for line in text.lines() {
@@ -151,72 +300,146 @@ fn weight(root: &Path, src: &Path) -> u64 {
             }
         }
     }
-    3 * size(src) + seen.iter().map(|h| size(h)).sum::<u64>()
+    seen
 }
 
-#[derive(Clone, Copy)]
-struct Options {
-    /// `-Og` in place of the build's `-O2`.
-    light: bool,
-    gnu_like: bool,
+/// The stamp beside an object: the command that made it, written when that compile started.
+fn stamp_of(unit: &Unit) -> PathBuf {
+    unit.object.with_extension("cmd")
 }
 
-fn compile(compiler: &cc::Tool, src: &Path, object: &Path, options: Options) -> Result<(), String> {
-    let depfile = object.with_extension("d");
-    let mut cmd: Command = compiler.to_command();
-    if options.gnu_like {
-        // Later options win: this overrides the `-O2` among the tool's arguments.
-        if options.light {
-            cmd.arg("-Og");
-        }
-        cmd.arg("-pipe");
-    }
-    cmd.arg("-MMD").arg("-MF").arg(&depfile);
-    cmd.arg("-c").arg(src).arg("-o").arg(object);
-    // The command is part of the object's identity: a change of flags or compiler rebuilds it.
-    let identity = format!("{cmd:?}");
-    let stamp = object.with_extension("cmd");
-    if up_to_date(object, &depfile, &stamp, &identity) {
-        return Ok(());
-    }
-    // Written first, so that its time is that of the compiler's start: a source saved while
-    // the compiler runs is newer than the stamp and gets compiled again next time.
-    std::fs::write(&stamp, &identity).map_err(|e| format!("cannot write {stamp:?}: {e}"))?;
-    let output = cmd
-        .output()
-        .map_err(|e| format!("cannot run the C++ compiler: {e}"))?;
-    if output.status.success() {
-        return Ok(());
-    }
-    let _ = std::fs::remove_file(&stamp);
-    Err(format!(
-        "compiling {} failed:\n{}{}",
-        src.display(),
-        String::from_utf8_lossy(&output.stdout),
-        String::from_utf8_lossy(&output.stderr)
-    ))
-}
-
-/// Whether `object` was built by the same command, after it started, from files (the source
-/// and each header that the compiler's dependency list names) that are all older than that.
-fn up_to_date(object: &Path, depfile: &Path, stamp: &Path, identity: &str) -> bool {
+/// Whether the unit's object was built by the same command, after it started, from inputs
+/// that are all older than that start. When the build script reruns because one source
+/// changed, only the units that include it are compiled again.
+fn up_to_date(unit: &Unit, command: &Command) -> bool {
     let modified = |path: &Path| std::fs::metadata(path).and_then(|m| m.modified()).ok();
-    let (Some(started), Some(built), Ok(deps), Ok(previous)) = (
-        modified(stamp),
-        modified(object),
-        std::fs::read_to_string(depfile),
-        std::fs::read_to_string(stamp),
+    let stamp = stamp_of(unit);
+    let (Some(started), Some(built), Ok(previous)) = (
+        modified(&stamp),
+        modified(&unit.object),
+        std::fs::read_to_string(&stamp),
     ) else {
         return false;
     };
-    if previous != identity || built < started {
-        return false;
-    }
-    // Make syntax, `object: dep dep \` over several lines; these paths have no spaces.
-    let Some((_, deps)) = deps.split_once(':') else {
-        return false;
+    previous == format!("{command:?}")
+        && built >= started
+        && unit
+            .inputs
+            .iter()
+            .all(|input| modified(input).is_some_and(|m| m < started))
+}
+
+/// Compiles the units `stale`, as many at a time as `limit` allows; the failures by unit.
+fn compile_all(
+    units: &[Unit],
+    commands: &[Command],
+    stale: &[usize],
+    limit: Limit,
+    jobs: usize,
+) -> Vec<(usize, Failure)> {
+    let failures = Mutex::new(Vec::new());
+    let run = |u: usize| {
+        if let Err(failure) = compile(&units[u], &commands[u]) {
+            failures
+                .lock()
+                .unwrap_or_else(|e| e.into_inner())
+                .push((u, failure));
+        }
     };
-    deps.split_whitespace()
-        .filter(|dep| *dep != "\\")
-        .all(|dep| modified(Path::new(dep)).is_some_and(|m| m < started))
+    match limit {
+        Limit::Shared(server) if server.lend_own_job() => {
+            // Every compiler, the first one too, runs on a token; the script's own job is
+            // taken back at the end.
+            thread::scope(|scope| {
+                for &u in stale {
+                    match server.acquire() {
+                        Some(token) => {
+                            let run = &run;
+                            scope.spawn(move || {
+                                run(u);
+                                drop(token);
+                            });
+                        }
+                        None => run(u),
+                    }
+                }
+            });
+            server.reclaim();
+        }
+        Limit::Shared(_) | Limit::One => stale.iter().for_each(|&u| run(u)),
+        Limit::Own => {
+            let next = AtomicUsize::new(0);
+            thread::scope(|scope| {
+                for _ in 0..jobs.min(stale.len()) {
+                    scope.spawn(|| {
+                        while let Some(&u) = stale.get(next.fetch_add(1, Ordering::Relaxed)) {
+                            run(u);
+                        }
+                    });
+                }
+            });
+        }
+    }
+    failures.into_inner().unwrap_or_else(|e| e.into_inner())
+}
+
+fn compile(unit: &Unit, command: &Command) -> Result<(), Failure> {
+    let stamp = stamp_of(unit);
+    // Written first, so that its time is that of the compiler's start: a source saved while
+    // the compiler runs is newer than the stamp and gets compiled again next time.
+    std::fs::write(&stamp, format!("{command:?}"))
+        .map_err(|e| Failure::NotStarted(format!("cannot write {stamp:?}: {e}")))?;
+    let mut command = clone_command(command);
+    let output = command.output();
+    let result = match output {
+        Err(e) => Err(Failure::NotStarted(e.to_string())),
+        Ok(output) if output.status.success() => Ok(()),
+        Ok(output) => Err(Failure::Failed {
+            status: output.status.to_string(),
+            output: format!(
+                "{}{}",
+                String::from_utf8_lossy(&output.stderr),
+                String::from_utf8_lossy(&output.stdout)
+            ),
+        }),
+    };
+    if result.is_err() {
+        let _ = std::fs::remove_file(&stamp);
+    }
+    result
+}
+
+/// `Command` is not `Clone`; the commands are shared between threads and only read.
+fn clone_command(command: &Command) -> Command {
+    let mut copy = Command::new(command.get_program());
+    copy.args(command.get_args());
+    for (key, value) in command.get_envs() {
+        match value {
+            Some(value) => copy.env(key, value),
+            None => copy.env_remove(key),
+        };
+    }
+    if let Some(dir) = command.get_current_dir() {
+        copy.current_dir(dir);
+    }
+    copy
+}
+
+/// Whether the compiler builds a small C++20 program: tells a compiler too old for this crate
+/// from an error in the crate's own code. Run only after a failure.
+fn accepts_cxx20(tool: &cc::Tool, family: Family, out_dir: &Path) -> bool {
+    let source = out_dir.join("cxx20-probe.cpp");
+    let object = out_dir.join(format!("cxx20-probe.{}", family.object_extension()));
+    let probe = "#include <span>\n#include <string_view>\n\
+                 template <class T> concept Small = sizeof(T) <= 8;\n\
+                 consteval int answer() { return 42; }\n\
+                 static_assert(Small<int> && answer() == 42);\n\
+                 bool starts(std::string_view s) { return s.starts_with('a'); }\n\
+                 int first(std::span<const int> s) { return s.empty() ? 0 : s[0]; }\n";
+    if std::fs::write(&source, probe).is_err() {
+        return true;
+    }
+    let mut cmd = tool.to_command();
+    cmd.args(family.compile_args(&path_text(&source), &path_text(&object)));
+    cmd.output().is_ok_and(|output| output.status.success())
 }

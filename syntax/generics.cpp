@@ -4,7 +4,7 @@ namespace syntax {
 
 namespace {
 
-bool peek_name(const Cursor& c) {
+bool peek_param_name(const Cursor& c) {
   return c.peek_ident() && !is_keyword(c.stream().text(c.peek()));
 }
 
@@ -28,14 +28,14 @@ Status parse_generic_param(Parser& p) {
     return ok_status();
   }
   if (c.eat_ident("const") != kNoToken) {
-    if (!peek_name(c)) return c.error("expected identifier");
+    if (!peek_param_name(c)) return c.error("expected identifier");
     c.bump();
     if (!peek_single_colon(c)) return c.error("expected `:`");
     c.bump();
     auto type = parse_type(p);
     if (!type.ok()) return std::move(type).error();
     if (c.eat_punct('=') == kNoToken) return ok_status();
-    if (peek_name(c)) {
+    if (peek_param_name(c)) {
       auto path = parse_path(p, PathStyle::Expr);
       if (!path.ok()) return std::move(path).error();
       return ok_status();
@@ -44,7 +44,7 @@ Status parse_generic_param(Parser& p) {
     if (!value.ok()) return std::move(value).error();
     return ok_status();
   }
-  if (!peek_name(c)) {
+  if (!peek_param_name(c)) {
     Lookahead look(c);
     look.peek_lifetime();
     look.peek_ident("const");

@@ -19,23 +19,23 @@ namespace {
 using Ctx = ParseCtx;
 
 // The value of a failed step: false, or no node.
-struct Failed {
+struct PatFailed {
   operator bool() const { return false; }     // NOLINT: converts by design
   operator PatId() const { return kNoNode; }  // NOLINT
 };
 
-[[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
+[[gnu::noinline]] PatFailed pat_fail(Ctx& x, MacroError e) {
   keep_error(x, std::move(e));
   return {};
 }
-[[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
-  return fail(x, x.c.error(message));
+[[gnu::noinline]] PatFailed pat_fail_here(Ctx& x, const char* message) {
+  return pat_fail(x, x.c.error(message));
 }
-[[gnu::noinline]] Failed fail_expected(Ctx& x, char a, char b) {
+[[gnu::noinline]] PatFailed pat_fail_expected(Ctx& x, char a, char b) {
   Lookahead look(x.c);
   look.peek_punct(a);
   look.peek_punct(b);
-  return fail(x, look.error());
+  return pat_fail(x, look.error());
 }
 
 PatNode make(PatKind kind) {
@@ -56,14 +56,14 @@ PatId add(Ctx& x, PatNode node, TokenIndex begin) {
 
 // Calls into the other grammar areas, out of line so that their result objects stay out of
 // the frames of the recursion.
-[[gnu::noinline]] PathId sub_path(Ctx& x) {
+[[gnu::noinline]] PathId pat_sub_path(Ctx& x) {
   auto r = parse_path(x.p, PathStyle::Expr);
-  if (!r.ok()) return fail(x, std::move(r).error());
+  if (!r.ok()) return pat_fail(x, std::move(r).error());
   return *r;
 }
 [[gnu::noinline]] bool sub_block(Ctx& x) {
   auto r = parse_block(x.p);
-  return r.ok() || fail(x, std::move(r).error());
+  return r.ok() || pat_fail(x, std::move(r).error());
 }
 
 // A `|` between alternatives; `||` and `|=` are other tokens.
@@ -71,7 +71,7 @@ bool peek_bar(const Cursor& c) {
   return c.peek_punct('|') && !c.peek_puncts("||") && !c.peek_puncts("|=");
 }
 
-bool peek_name(const Cursor& c) {
+bool pat_peek_name(const Cursor& c) {
   return c.peek_ident() && !is_keyword(c.stream().text(c.peek()));
 }
 
@@ -98,8 +98,8 @@ bool parse_range_bound(Ctx& x) {
   } else if (peek_negative_literal(c)) {
     c.bump_n(2);
   } else if (!peek_path(c)) {
-    return fail_here(x, "expected range pattern bound");
-  } else if (sub_path(x) == kNoNode) {
+    return pat_fail_here(x, "expected range pattern bound");
+  } else if (pat_sub_path(x) == kNoNode) {
     return false;
   }
   return true;
@@ -137,7 +137,7 @@ bool parse_pat_list(Ctx& x, std::vector<PatId>& elems, bool& comma) {
       if (e == kNoNode) return false;
       elems.push_back(e);
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '|');
+      if (c.eat_punct(',') == kNoToken) return pat_fail_expected(x, ',', '|');
       comma = true;
     }
     return true;
@@ -151,7 +151,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
   PatNode node = make(PatKind::Ident);
   node.by_ref = c.eat_ident("ref");
   node.mutability = c.eat_ident("mut");
-  if (!peek_name(c) && !c.peek_ident("self")) return fail_here(x, "expected identifier");
+  if (!pat_peek_name(c) && !c.peek_ident("self")) return pat_fail_here(x, "expected identifier");
   node.ident = c.bump();
   if (allow_sub && c.eat_punct('@') != kNoToken) {
     node.sub = parse_no_top_alt(x);
@@ -181,7 +181,7 @@ bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
     if (field == kNoNode) return false;
     fields.push_back(field);
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) return fail_expected(x, ',', '}');
+    if (c.eat_punct(',') == kNoToken) return pat_fail_expected(x, ',', '}');
   }
   return true;
 }
@@ -190,14 +190,14 @@ bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
 [[gnu::noinline]] PatId parse_path_pat(Ctx& x, TokenIndex begin) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Path);
-  node.path = sub_path(x);
+  node.path = pat_sub_path(x);
   if (node.path == kNoNode) return kNoNode;
   if (c.peek_punct('!')) {
     c.bump();
     Lookahead look(c);
     if (!look.peek_group(Delimiter::Parenthesis) && !look.peek_group(Delimiter::Bracket) &&
         !look.peek_group(Delimiter::Brace)) {
-      return fail(x, look.error());
+      return pat_fail(x, look.error());
     }
     c.bump();
     node.kind = PatKind::Macro;
@@ -254,7 +254,7 @@ bool name_binds(const Cursor& c) {
 PatId parse_pat_without_ref(Ctx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  if (c.eof()) return fail_here(x, "expected pattern");
+  if (c.eof()) return pat_fail_here(x, "expected pattern");
   if (c.peek_ident("_")) {
     c.bump();
     return add_leaf(x, PatKind::Wild, begin);
@@ -277,7 +277,8 @@ PatId parse_pat_without_ref(Ctx& x) {
   }
   if (c.peek_literal() || c.peek_punct('-')) {
     // LiteralPattern: `-`? LITERAL, possibly the low bound of a range
-    if (c.eat_punct('-') != kNoToken && !c.peek_literal()) return fail_here(x, "expected literal");
+    if (c.eat_punct('-') != kNoToken && !c.peek_literal())
+      return pat_fail_here(x, "expected literal");
     c.bump();
     return finish_range(x, PatKind::Lit, kNoNode, begin);
   }
@@ -294,9 +295,9 @@ PatId parse_pat_without_ref(Ctx& x) {
     if (!sub_block(x)) return kNoNode;
     return add_leaf(x, PatKind::ConstBlock, begin);
   }
-  if (peek_name(c) && name_binds(c)) return parse_binding(x, true);
+  if (pat_peek_name(c) && name_binds(c)) return parse_binding(x, true);
   if (peek_path(c)) return parse_path_pat(x, begin);
-  return fail_here(x, "expected pattern");
+  return pat_fail_here(x, "expected pattern");
 }
 
 // ReferencePattern: (`&` | `&&`) `mut`? PatternWithoutRange, where `&&` is two puncts; a run of
@@ -326,7 +327,7 @@ PatId parse_pat_without_ref(Ctx& x) {
 // PatternNoTopAlt: ReferencePattern | PatternWithoutRange | RangePattern
 PatId parse_no_top_alt(Ctx& x) {
   Parser::DepthGuard guard(x.p);
-  if (!guard.ok()) return fail(x, x.p.too_deep());
+  if (!guard.ok()) return pat_fail(x, x.p.too_deep());
   if (x.c.peek_punct('&')) return parse_references(x);
   return parse_pat_without_ref(x);
 }

@@ -1,0 +1,41 @@
+//! The environment that decides how the C++ core is built. Cargo reruns the build script only
+//! for the variables it is told about, so every variable that `cc` reads for this build is
+//! listed here: otherwise changing `CXX` or `CXXFLAGS` would keep linking objects made by the
+//! previous compiler.
+
+/// Variables that `cc` looks up in four spellings, the first one found winning:
+/// `CXX_x86_64-unknown-linux-gnu`, `CXX_x86_64_unknown_linux_gnu`, `HOST_CXX` or `TARGET_CXX`,
+/// and `CXX`.
+const PER_TARGET: [&str; 5] = ["CXX", "CXXFLAGS", "AR", "ARFLAGS", "CXXSTDLIB"];
+
+/// Variables read in one spelling: defaults switched off, a cross prefix, the compiler
+/// wrapper taken from `RUSTC_WRAPPER`, Apple SDK and deployment targets, the Visual Studio
+/// installation and developer prompt.
+const PLAIN: [&str; 11] = [
+    "CRATE_CC_NO_DEFAULTS",
+    "CROSS_COMPILE",
+    "RUSTC_WRAPPER",
+    "SDKROOT",
+    "MACOSX_DEPLOYMENT_TARGET",
+    "IPHONEOS_DEPLOYMENT_TARGET",
+    "VCINSTALLDIR",
+    "VSINSTALLDIR",
+    "INCLUDE",
+    "VisualStudioVersion",
+    "VSCMD_ARG_TGT_ARCH",
+];
+
+/// Every variable whose change must rerun the build script, for this target and host.
+pub fn compiler_variables(target: &str, host: &str) -> Vec<String> {
+    let kind = if target == host { "HOST" } else { "TARGET" };
+    let target_underscores = target.replace('-', "_");
+    let mut names = Vec::new();
+    for base in PER_TARGET {
+        names.push(format!("{base}_{target}"));
+        names.push(format!("{base}_{target_underscores}"));
+        names.push(format!("{kind}_{base}"));
+        names.push(base.to_string());
+    }
+    names.extend(PLAIN.iter().map(|name| name.to_string()));
+    names
+}

@@ -1,0 +1,230 @@
+//! The build script's choices, checked without a compiler: flags per compiler family, the
+//! environment that reruns it, how sources are grouped into units, how the jobserver is
+//! named, and what a user reads when the compiler fails.
+
+#[allow(dead_code)]
+#[path = "../build/chunks.rs"]
+mod chunks;
+#[path = "../build/family.rs"]
+mod family;
+#[allow(dead_code)]
+#[path = "../build/jobserver.rs"]
+mod jobserver;
+#[path = "../build/report.rs"]
+mod report;
+#[path = "../build/rerun.rs"]
+mod rerun;
+
+use family::{Family, Level};
+
+#[test]
+fn each_family_gets_options_it_understands() {
+    // (family, its C++20 option, an option of the other family that it must not get)
+    let cases = [
+        (Family::Gnu, "-std=c++20", "/std:c++20"),
+        (Family::Msvc, "/std:c++20", "-std=c++20"),
+    ];
+    for (family, standard, foreign) in cases {
+        let flags = family.flags();
+        assert!(flags.contains(&standard), "{family:?}: {flags:?}");
+        assert!(!flags.contains(&foreign), "{family:?}: {flags:?}");
+        let dash = family == Family::Gnu;
+        assert!(
+            flags.iter().all(|f| f.starts_with('-') == dash),
+            "{family:?}: {flags:?}"
+        );
+    }
+    // The core catches C++ exceptions, tests `__cplusplus`, relies on standard name lookup
+    // and holds UTF-8 text.
+    for flag in ["/EHsc", "/Zc:__cplusplus", "/permissive-", "/utf-8"] {
+        assert!(Family::Msvc.flags().contains(&flag), "MSVC needs {flag}");
+    }
+    assert_eq!(Family::of(true), Family::Msvc);
+    assert_eq!(Family::of(false), Family::Gnu);
+}
+
+#[test]
+fn optimisation_levels_exist_in_each_family() {
+    // `cc` passes GCC and Clang the level as `-O<level>`; MSVC knows only 1 and 2.
+    let cases = [
+        (Family::Gnu, Level::Full, "2"),
+        (Family::Gnu, Level::Middle, "1"),
+        (Family::Gnu, Level::Light, "g"),
+        (Family::Msvc, Level::Full, "2"),
+        (Family::Msvc, Level::Middle, "2"),
+        (Family::Msvc, Level::Light, "1"),
+    ];
+    for (family, level, option) in cases {
+        assert_eq!(family.opt_level(level), option, "{family:?} {level:?}");
+    }
+}
+
+#[test]
+fn compile_arguments_name_source_and_object_as_each_family_spells_them() {
+    let cases = [
+        (Family::Gnu, vec!["-c", "u.cpp", "-o", "u.o"], "o"),
+        (Family::Msvc, vec!["/c", "u.cpp", "/Fou.obj"], "obj"),
+    ];
+    for (family, args, extension) in cases {
+        let object = format!("u.{}", family.object_extension());
+        assert_eq!(family.object_extension(), extension);
+        assert_eq!(family.compile_args("u.cpp", &object), args, "{family:?}");
+    }
+}
+
+#[test]
+fn every_spelling_of_the_compiler_variables_reruns_the_script() {
+    let native = rerun::compiler_variables("x86_64-unknown-linux-gnu", "x86_64-unknown-linux-gnu");
+    for name in [
+        "CXX",
+        "CXX_x86_64-unknown-linux-gnu",
+        "CXX_x86_64_unknown_linux_gnu",
+        "HOST_CXX",
+        "CXXFLAGS",
+        "HOST_CXXFLAGS",
+        "CXXFLAGS_x86_64_unknown_linux_gnu",
+        "AR",
+        "ARFLAGS",
+        "CXXSTDLIB",
+        "CRATE_CC_NO_DEFAULTS",
+    ] {
+        assert!(native.iter().any(|n| n == name), "{name} missing");
+    }
+    assert!(!native.iter().any(|n| n.starts_with("TARGET_")));
+    let cross = rerun::compiler_variables("aarch64-apple-darwin", "x86_64-unknown-linux-gnu");
+    for name in [
+        "TARGET_CXX",
+        "CXX_aarch64-apple-darwin",
+        "CXX_aarch64_apple_darwin",
+        "SDKROOT",
+    ] {
+        assert!(cross.iter().any(|n| n == name), "{name} missing");
+    }
+}
+
+#[test]
+fn units_follow_the_jobs_and_stay_worth_their_headers() {
+    let heavy = 10 * chunks::MIN_UNIT_WEIGHT;
+    // (jobs, groups as (weight, sources), units per group)
+    type Case = (usize, Vec<(u64, usize)>, Vec<usize>);
+    let cases: [Case; 6] = [
+        (1, vec![(heavy, 13), (heavy, 18)], vec![1, 1]),
+        (2, vec![(heavy, 13), (heavy, 18)], vec![1, 1]),
+        (4, vec![(3 * heavy, 13), (heavy, 18)], vec![3, 1]),
+        (15, vec![(heavy, 13), (heavy, 18)], vec![7, 7]),
+        // Light groups get no more units than their weight is worth, nor than their sources.
+        (
+            15,
+            vec![(chunks::MIN_UNIT_WEIGHT * 2, 13), (heavy, 3)],
+            vec![2, 3],
+        ),
+        (15, vec![(heavy, 4), (0, 0)], vec![4, 0]),
+    ];
+    for (jobs, groups, expected) in cases {
+        assert_eq!(
+            chunks::units_per_group(jobs, &groups),
+            expected,
+            "{jobs} jobs, {groups:?}"
+        );
+    }
+}
+
+#[test]
+fn units_are_balanced_and_hold_every_source_once() {
+    let weights = [50, 10, 40, 10, 30, 20, 20, 5];
+    for units in 1..=weights.len() + 1 {
+        let filled = chunks::fill_units(&weights, units);
+        assert_eq!(filled.len(), units.min(weights.len()));
+        let mut all: Vec<usize> = filled.concat();
+        all.sort_unstable();
+        assert_eq!(all, (0..weights.len()).collect::<Vec<_>>(), "{units} units");
+        let load = |unit: &Vec<usize>| unit.iter().map(|&n| weights[n]).sum::<u64>();
+        let loads: Vec<u64> = filled.iter().map(load).collect();
+        assert!(
+            loads.windows(2).all(|w| w[0] >= w[1]),
+            "heaviest first: {loads:?}"
+        );
+        // No unit exceeds the ideal share by more than the heaviest single source.
+        let shares = units.min(weights.len()) as u64;
+        let ideal = (weights.iter().sum::<u64>() + shares - 1) / shares;
+        assert!(loads[0] <= ideal + 50, "{units} units: {loads:?}");
+        assert!(
+            filled.iter().all(|u| u.windows(2).all(|w| w[0] < w[1])),
+            "source order kept"
+        );
+    }
+    assert_eq!(
+        chunks::weight("int a; // ;\nconst T kTable[] = {1, 2, 3};"),
+        3
+    );
+}
+
+#[test]
+fn jobserver_auth_is_read_from_make_flags() {
+    use jobserver::Auth;
+    let cases = [
+        (
+            "-j --jobserver-fds=3,4 --jobserver-auth=3,4",
+            Some(Auth::Pipe(3, 4)),
+        ),
+        (
+            "-j --jobserver-auth=fifo:/tmp/jobs",
+            Some(Auth::Fifo("/tmp/jobs")),
+        ),
+        (
+            "--jobserver-auth=5,6 --jobserver-auth=7,8",
+            Some(Auth::Pipe(7, 8)),
+        ),
+        ("--jobserver-auth=-1,-1", None),
+        ("--jobserver-auth=cargo-semaphore", None),
+        ("-j4", None),
+    ];
+    for (flags, expected) in cases {
+        assert_eq!(
+            jobserver::auth(flags).and_then(jobserver::parse_auth),
+            expected,
+            "{flags}"
+        );
+    }
+}
+
+#[test]
+fn a_failure_names_the_command_its_status_its_first_lines_and_what_is_needed() {
+    use report::Failure;
+    let output: String = (1..=30).map(|n| format!("error line {n}\n")).collect();
+    let failed = Failure::Failed {
+        status: "exit status: 1".into(),
+        output,
+    };
+    let text = report::message("\"c++\" \"-c\" \"unit.cpp\"", &failed, Some(false), 2);
+    for part in [
+        "\"c++\" \"-c\" \"unit.cpp\"",
+        "exit status: 1",
+        "error line 1\n",
+        "error line 20\n",
+        "(10 more lines)",
+        "2 other compile units",
+        "small C++20 test",
+        "C++20 compiler",
+        "GCC 12",
+        "Clang 14",
+        "CXX",
+    ] {
+        assert!(text.contains(part), "{part:?} missing from:\n{text}");
+    }
+    assert!(!text.contains("error line 21\n"), "{text}");
+
+    let missing = Failure::NotStarted("No such file or directory (os error 2)".into());
+    let text = report::message("\"c++\"", &missing, None, 0);
+    assert!(
+        text.contains("could not be started: No such file or directory"),
+        "{text}"
+    );
+    assert!(!text.contains("other compile units") && !text.contains("small C++20 test"));
+
+    let silent = Failure::Failed {
+        status: "exit status: 1".into(),
+        output: String::new(),
+    };
+    assert!(report::message("\"false\"", &silent, Some(false), 0).contains("printed nothing"));
+}
