@@ -13,6 +13,20 @@ enum class TokenKind : uint8_t { Group, Ident, Punct, Literal };
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : uint8_t { Alone, Joint };
 
+// The characters that open and close a group; 0 for a group without delimiters.
+[[nodiscard]] constexpr char open_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? '('
+         : d == Delimiter::Brace     ? '{'
+         : d == Delimiter::Bracket   ? '['
+                                     : 0;
+}
+[[nodiscard]] constexpr char close_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ')'
+         : d == Delimiter::Brace     ? '}'
+         : d == Delimiter::Bracket   ? ']'
+                                     : 0;
+}
+
 // How the text of a literal is to be read. Literals from source keep their exact text; a
 // literal made from a string value (messages, generated names) keeps the value, and the
 // compiler's own `Literal::string` does the quoting on the way out.

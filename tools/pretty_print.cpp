@@ -815,13 +815,6 @@ class Printer {
     if (closed.attribute && is_block_like(parent.layout)) line_break_ = true;
   }
 
-  static char open_char(Delimiter d) {
-    return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
-  }
-  static char close_char(Delimiter d) {
-    return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : '}';
-  }
-
   [[nodiscard]] bool repetition_operator(const Unit& unit) const {
     return repetition_units_ > 0 && (unit.text == "*" || unit.text == "+" || unit.text == "?");
   }

@@ -30,13 +30,6 @@ bool same(const FlatToken& want, const FlatToken& got) {
          (want.loose || want.spacing == got.spacing);
 }
 
-char open_char_of(Delimiter d) {
-  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Bracket ? '[' : '{';
-}
-char close_char_of(Delimiter d) {
-  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Bracket ? ']' : '}';
-}
-
 std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range,
                                       std::span<const TokenIndex> loose) {
   std::vector<FlatToken> out;
@@ -44,14 +37,14 @@ std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range,
   std::vector<std::pair<TokenIndex, Delimiter>> open;  // visible groups: end, delimiter
   for (TokenIndex i = range.begin;; ++i) {
     while (!open.empty() && open.back().first <= i) {
-      out.push_back({FlatToken::Kind::Close, std::string(1, close_char_of(open.back().second))});
+      out.push_back({FlatToken::Kind::Close, std::string(1, close_char(open.back().second))});
       open.pop_back();
     }
     if (i >= range.end) break;
     switch (ts.kind(i)) {
       case TokenKind::Group:
         if (ts.delimiter(i) != Delimiter::None) {
-          out.push_back({FlatToken::Kind::Open, std::string(1, open_char_of(ts.delimiter(i)))});
+          out.push_back({FlatToken::Kind::Open, std::string(1, open_char(ts.delimiter(i)))});
           open.emplace_back(ts.group_end(i), ts.delimiter(i));
         }
         break;
