@@ -49,8 +49,8 @@ const PER_TOKEN: [&str; 4] = [
 
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
-/// the text forms of token streams, lowercase names for messages, the error records): the cheapest level that still
-/// optimises costs them nothing measurable.
+/// the text forms of token streams, lowercase names for messages, the error records): the
+/// cheapest level that still optimises costs them nothing measurable.
 ///
 /// Every other source (the parsers, the generators, the entry points) runs once per syntax
 /// node or generated piece and leaves the per-token work to calls into the sources above: a
@@ -211,17 +211,15 @@ fn main() {
         })
         .collect();
     let tool_for = |level: Level| &tools.iter().find(|(s, _)| *s == level).expect("a tool").1;
-    let commands: Vec<Command> = units
-        .iter()
-        .map(|unit| {
-            let mut cmd = tool_for(unit.level).to_command();
-            cmd.args(family.compile_args(&path_text(&unit.file), &path_text(&unit.object)));
-            cmd
-        })
-        .collect();
+    let command_of = |u: usize| {
+        let unit = &units[u];
+        let mut cmd = tool_for(unit.level).to_command();
+        cmd.args(family.compile_args(&path_text(&unit.file), &path_text(&unit.object)));
+        cmd
+    };
 
     let stale: Vec<usize> = (0..units.len())
-        .filter(|&u| !up_to_date(&units[u], &commands[u]))
+        .filter(|&u| !up_to_date(&units[u], &command_of(u)))
         .collect();
     // For the build log (cargo keeps a build script's output in the target directory).
     println!(
@@ -230,7 +228,7 @@ fn main() {
         limit.describe(),
         stale.len()
     );
-    let mut failures = compile_all(&units, &commands, &stale, limit, jobs);
+    let mut failures = compile_all(&units, &command_of, &stale, limit, jobs);
     if !failures.is_empty() {
         failures.sort_by_key(|(u, _)| *u);
         let (first, failure) = &failures[0];
@@ -238,7 +236,7 @@ fn main() {
             Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Full), family, &out_dir)),
             Failure::NotStarted(_) => None,
         };
-        let command = format!("{:?}", commands[*first]);
+        let command = format!("{:?}", command_of(*first));
         eprintln!(
             "{}",
             report::message(&command, failure, cxx20, failures.len() - 1)
@@ -332,14 +330,14 @@ fn up_to_date(unit: &Unit, command: &Command) -> bool {
 /// Compiles the units `stale`, as many at a time as `limit` allows; the failures by unit.
 fn compile_all(
     units: &[Unit],
-    commands: &[Command],
+    command_of: &(dyn Fn(usize) -> Command + Sync),
     stale: &[usize],
     limit: Limit,
     jobs: usize,
 ) -> Vec<(usize, Failure)> {
     let failures = Mutex::new(Vec::new());
     let run = |u: usize| {
-        if let Err(failure) = compile(&units[u], &commands[u]) {
+        if let Err(failure) = compile(&units[u], command_of(u)) {
             failures
                 .lock()
                 .unwrap_or_else(|e| e.into_inner())
@@ -383,13 +381,12 @@ fn compile_all(
     failures.into_inner().unwrap_or_else(|e| e.into_inner())
 }
 
-fn compile(unit: &Unit, command: &Command) -> Result<(), Failure> {
+fn compile(unit: &Unit, mut command: Command) -> Result<(), Failure> {
     let stamp = stamp_of(unit);
     // Written first, so that its time is that of the compiler's start: a source saved while
     // the compiler runs is newer than the stamp and gets compiled again next time.
     std::fs::write(&stamp, format!("{command:?}"))
         .map_err(|e| Failure::NotStarted(format!("cannot write {stamp:?}: {e}")))?;
-    let mut command = clone_command(command);
     let output = command.output();
     let result = match output {
         Err(e) => Err(Failure::NotStarted(e.to_string())),
@@ -407,22 +404,6 @@ fn compile(unit: &Unit, command: &Command) -> Result<(), Failure> {
         let _ = std::fs::remove_file(&stamp);
     }
     result
-}
-
-/// `Command` is not `Clone`; the commands are shared between threads and only read.
-fn clone_command(command: &Command) -> Command {
-    let mut copy = Command::new(command.get_program());
-    copy.args(command.get_args());
-    for (key, value) in command.get_envs() {
-        match value {
-            Some(value) => copy.env(key, value),
-            None => copy.env_remove(key),
-        };
-    }
-    if let Some(dir) = command.get_current_dir() {
-        copy.current_dir(dir);
-    }
-    copy
 }
 
 /// Whether the compiler builds a small C++20 program: tells a compiler too old for this crate

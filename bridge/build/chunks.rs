@@ -4,7 +4,8 @@
 //! the units cost about the same and none finishes long after the others.
 
 /// A unit whose own code weighs less than this (in statements, see `weight`, or what costs as
-/// much at a dearer optimisation level) is not worth a compiler of its own: parsing the headers would cost it more than its code.
+/// much at a dearer optimisation level) is not worth a compiler of its own: parsing the
+/// headers would cost it more than its code.
 pub const MIN_UNIT_WEIGHT: u64 = 150;
 
 /// What compiling a source costs, as its number of statements (semicolons): unlike its size,
