@@ -8,12 +8,14 @@
 //! per syntax node at a middle level, the code that runs a few times per macro call more
 //! cheaply still.
 //!
-//! `cc` finds the compiler and its flags for the target, archives the objects and prints the
-//! link directives (the archive, the C++ standard library). The compilers themselves are
-//! started here, under cargo's jobserver, so that each unit gets its own optimisation level.
+//! The toolchain (compiler, flags, archiver, C++ standard library) is found as the `cc` crate
+//! finds it: by `cc` itself on Windows, by `build/toolchain.rs` elsewhere, which spares a clean
+//! build compiling `cc`. The compilers are started here, under cargo's jobserver, so that each
+//! unit gets its own optimisation level.
 
 #[path = "build/chunks.rs"]
 mod chunks;
+#[cfg_attr(not(windows), allow(dead_code))]
 #[path = "build/family.rs"]
 mod family;
 #[path = "build/jobserver.rs"]
@@ -22,6 +24,13 @@ mod jobserver;
 mod report;
 #[path = "build/rerun.rs"]
 mod rerun;
+#[cfg(windows)]
+#[path = "build/cc_toolchain.rs"]
+mod toolchain;
+#[cfg(not(windows))]
+#[allow(dead_code)]
+#[path = "build/toolchain.rs"]
+mod toolchain;
 
 use family::{Family, Level};
 use jobserver::Limit;
@@ -32,6 +41,7 @@ use std::process::Command;
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
+use toolchain::Toolchain;
 
 const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
@@ -131,12 +141,8 @@ fn main() {
         })
         .collect();
 
-    let mut base = cc::Build::new();
-    base.cpp(true).include(&root).warnings(false).debug(false);
-    let family = Family::of(base.get_compiler().is_like_msvc());
-    for flag in family.flags() {
-        base.flag(flag);
-    }
+    let toolchain = Toolchain::from_env(&target, &host, &root);
+    let family = toolchain.family();
 
     let limit = Limit::from_env();
     let jobs = match limit {
@@ -202,18 +208,9 @@ fn main() {
         }
     }
 
-    let tools: Vec<(Level, cc::Tool)> = levels
-        .iter()
-        .map(|&level| {
-            let mut build = base.clone();
-            build.opt_level_str(family.opt_level(level));
-            (level, build.get_compiler())
-        })
-        .collect();
-    let tool_for = |level: Level| &tools.iter().find(|(s, _)| *s == level).expect("a tool").1;
     let command_of = |u: usize| {
         let unit = &units[u];
-        let mut cmd = tool_for(unit.level).to_command();
+        let mut cmd = toolchain.compiler(unit.level);
         cmd.args(family.compile_args(&path_text(&unit.file), &path_text(&unit.object)));
         cmd
     };
@@ -233,7 +230,7 @@ fn main() {
         failures.sort_by_key(|(u, _)| *u);
         let (first, failure) = &failures[0];
         let cxx20 = match failure {
-            Failure::Failed { .. } => Some(accepts_cxx20(tool_for(Level::Full), family, &out_dir)),
+            Failure::Failed { .. } => Some(accepts_cxx20(&toolchain, family, &out_dir)),
             Failure::NotStarted(_) => None,
         };
         let command = format!("{:?}", command_of(*first));
@@ -244,14 +241,11 @@ fn main() {
         std::process::exit(1);
     }
 
-    // With objects and no sources, `cc` only archives, and emits the link lines for the archive
-    // and for the C++ standard library.
-    let mut archive = cc::Build::new();
-    archive.cpp(true).cargo_metadata(true);
-    for unit in &units {
-        archive.object(&unit.object);
+    let objects: Vec<PathBuf> = units.into_iter().map(|unit| unit.object).collect();
+    if let Err(e) = toolchain.archive(&objects, &out_dir, "vornix_core") {
+        eprintln!("error: the C++ core of vornix-macros could not be archived: {e}");
+        std::process::exit(1);
     }
-    archive.compile("vornix_core");
 }
 
 fn path_text(path: &Path) -> String {
@@ -408,7 +402,7 @@ fn compile(unit: &Unit, mut command: Command) -> Result<(), Failure> {
 
 /// Whether the compiler builds a small C++20 program: tells a compiler too old for this crate
 /// from an error in the crate's own code. Run only after a failure.
-fn accepts_cxx20(tool: &cc::Tool, family: Family, out_dir: &Path) -> bool {
+fn accepts_cxx20(toolchain: &Toolchain, family: Family, out_dir: &Path) -> bool {
     let source = out_dir.join("cxx20-probe.cpp");
     let object = out_dir.join(format!("cxx20-probe.{}", family.object_extension()));
     let probe = "#include <span>\n#include <string_view>\n\
@@ -420,7 +414,7 @@ fn accepts_cxx20(tool: &cc::Tool, family: Family, out_dir: &Path) -> bool {
     if std::fs::write(&source, probe).is_err() {
         return true;
     }
-    let mut cmd = tool.to_command();
+    let mut cmd = toolchain.compiler(Level::Full);
     cmd.args(family.compile_args(&path_text(&source), &path_text(&object)));
     cmd.output().is_ok_and(|output| output.status.success())
 }

@@ -1,6 +1,7 @@
 //! The build script's choices, checked without a compiler: flags per compiler family, the
-//! environment that reruns it, how sources are grouped into units, how the jobserver is
-//! named, and what a user reads when the compiler fails.
+//! toolchain it finds (against what `cc` finds), the environment that reruns it, how sources
+//! are grouped into units, how the jobserver is named, and what a user reads when the
+//! compiler fails.
 
 #[allow(dead_code)]
 #[path = "../build/chunks.rs"]
@@ -14,6 +15,16 @@ mod jobserver;
 mod report;
 #[path = "../build/rerun.rs"]
 mod rerun;
+#[allow(dead_code)]
+#[path = "../build/toolchain.rs"]
+mod toolchain;
+// What Windows builds use; compiled and compared here, as `cc` also works on this host.
+#[allow(dead_code)]
+#[path = "../build/cc_toolchain.rs"]
+mod cc_toolchain;
+
+/// Held by the tests that set process variables for `cc`.
+static ENVIRONMENT: std::sync::Mutex<()> = std::sync::Mutex::new(());
 
 use family::{Family, Level};
 
@@ -69,6 +80,205 @@ fn compile_arguments_name_source_and_object_as_each_family_spells_them() {
         let object = format!("u.{}", family.object_extension());
         assert_eq!(family.object_extension(), extension);
         assert_eq!(family.compile_args("u.cpp", &object), args, "{family:?}");
+    }
+}
+
+/// The compiler command that `cc` makes for `target` (as the host) in the environment `vars`,
+/// with the build script's options, and the one the build script makes itself.
+fn both_commands(target: &str, vars: &[(&str, &str)], include: &str) -> (Vec<String>, Vec<String>) {
+    let _held = ENVIRONMENT.lock().unwrap_or_else(|e| e.into_inner());
+    let every = rerun::compiler_variables(target, target);
+    for name in &every {
+        std::env::remove_var(name);
+    }
+    for (name, value) in vars {
+        std::env::set_var(name, value);
+    }
+    let mut build = cc::Build::new();
+    build
+        .cpp(true)
+        .include(include)
+        .warnings(false)
+        .debug(false)
+        .cargo_metadata(false)
+        .target(target)
+        .host(target)
+        .opt_level_str("2");
+    for flag in Family::Gnu.flags() {
+        build.flag(flag);
+    }
+    let from_cc = words(&build.get_compiler().to_command());
+    for (name, _) in vars {
+        std::env::remove_var(name);
+    }
+    let lookup = |name: &str| {
+        vars.iter()
+            .find(|(n, _)| *n == name)
+            .map(|(_, value)| value.to_string())
+    };
+    let ours = toolchain::Toolchain::find(target, target, std::path::Path::new(include), &lookup)
+        .compiler_words(Level::Full);
+    (from_cc, ours)
+}
+
+fn words(command: &std::process::Command) -> Vec<String> {
+    std::iter::once(command.get_program())
+        .chain(command.get_args())
+        .map(|word| word.to_string_lossy().into_owned())
+        .collect()
+}
+
+#[test]
+fn the_toolchain_through_cc_gives_every_level_the_same_command() {
+    let _held = ENVIRONMENT.lock().unwrap_or_else(|e| e.into_inner());
+    let target = "x86_64-unknown-linux-gnu";
+    for name in rerun::compiler_variables(target, target) {
+        std::env::remove_var(name);
+    }
+    let root = std::path::Path::new("/src/root");
+    let through_cc = cc_toolchain::Toolchain::from_env(target, target, root);
+    let lookup = |_: &str| None;
+    let ours = toolchain::Toolchain::find(target, target, root, &lookup);
+    assert_eq!(through_cc.family(), ours.family());
+    for level in [Level::Full, Level::Middle, Level::Light] {
+        assert_eq!(
+            words(&through_cc.compiler(level)),
+            ours.compiler_words(level),
+            "{level:?}"
+        );
+    }
+}
+
+#[test]
+fn the_compiler_and_its_flags_are_those_cc_finds() {
+    // A compiler at a path with a space, which `CXX` may name as it stands.
+    let dir = std::path::Path::new(env!("CARGO_TARGET_TMPDIR")).join("a compiler dir");
+    std::fs::create_dir_all(&dir).unwrap();
+    let spaced = dir.join("g++");
+    std::fs::write(&spaced, "").unwrap();
+    let spaced = spaced.to_string_lossy().into_owned();
+
+    let linux = "x86_64-unknown-linux-gnu";
+    let cases: Vec<(&str, Vec<(&str, &str)>)> = vec![
+        (linux, vec![]),
+        (linux, vec![("CXX", "clang++")]),
+        (linux, vec![("CXX", " g++-12 ")]),
+        (linux, vec![("CXX", "ccache g++ -Wno-unused")]),
+        (linux, vec![("CXX", "ccache")]),
+        (
+            linux,
+            vec![("CXX", "g++ -Wall"), ("RUSTC_WRAPPER", "/opt/bin/sccache")],
+        ),
+        (linux, vec![("RUSTC_WRAPPER", "/usr/bin/sccache")]),
+        (linux, vec![("RUSTC_WRAPPER", "/usr/bin/other-wrapper")]),
+        (linux, vec![("CXX", &spaced), ("RUSTC_WRAPPER", "sccache")]),
+        (
+            linux,
+            vec![
+                ("CXX_x86_64-unknown-linux-gnu", "g++-12"),
+                ("CXX", "clang++"),
+            ],
+        ),
+        (
+            linux,
+            vec![
+                ("CXX_x86_64_unknown_linux_gnu", "g++-13"),
+                ("HOST_CXX", "clang++"),
+            ],
+        ),
+        (linux, vec![("HOST_CXX", "g++-11"), ("CXX", "clang++")]),
+        (
+            linux,
+            vec![
+                ("CXXFLAGS", "-march=native  -DX=1"),
+                ("HOST_CXXFLAGS", "-O0"),
+            ],
+        ),
+        (linux, vec![("CXXFLAGS", "-g")]),
+        ("i686-unknown-linux-gnu", vec![]),
+        ("aarch64-unknown-linux-gnu", vec![("CXX", "clang++-14")]),
+        ("x86_64-apple-darwin", vec![]),
+        ("aarch64-apple-darwin", vec![]),
+        ("aarch64-apple-darwin", vec![("CXX", "clang++")]),
+        ("x86_64-unknown-freebsd", vec![]),
+        ("x86_64-unknown-illumos", vec![]),
+        ("powerpc64le-unknown-linux-gnu", vec![]),
+        ("armv7-unknown-linux-gnueabihf", vec![]),
+        ("arm-unknown-linux-gnueabihf", vec![]),
+        ("arm-unknown-linux-gnueabi", vec![]),
+        ("riscv64gc-unknown-linux-gnu", vec![]),
+        ("i686-unknown-linux-musl", vec![]),
+        (
+            "x86_64-unknown-linux-musl",
+            vec![("CARGO_CFG_TARGET_FEATURE", "crt-static")],
+        ),
+    ];
+    for (target, vars) in &cases {
+        let (from_cc, ours) = both_commands(target, vars, "/src/root");
+        assert_eq!(ours, from_cc, "{target} {vars:?}");
+    }
+}
+
+#[test]
+fn switching_off_the_defaults_keeps_the_optimisation_level() {
+    let target = "x86_64-unknown-linux-gnu";
+    let lookup = |name: &str| (name == "CRATE_CC_NO_DEFAULTS").then(|| "1".to_string());
+    let words = toolchain::Toolchain::find(target, target, std::path::Path::new("/r"), &lookup)
+        .compiler_words(Level::Middle);
+    assert_eq!(words, ["c++", "-O1", "-I", "/r", "-std=c++20", "-pipe"]);
+}
+
+#[test]
+fn the_archiver_and_the_standard_library_follow_target_and_environment() {
+    let out = std::path::Path::new("/out");
+    // (target, variables, the archive's tool, the library linked after the archive)
+    type Vars = Vec<(&'static str, &'static str)>;
+    let cases: Vec<(&str, Vars, &str, Option<&str>)> = vec![
+        ("x86_64-unknown-linux-gnu", vec![], "ar", Some("stdc++")),
+        (
+            "x86_64-unknown-linux-gnu",
+            vec![("AR", "llvm-ar")],
+            "llvm-ar",
+            Some("stdc++"),
+        ),
+        (
+            "x86_64-unknown-linux-gnu",
+            vec![("HOST_AR", "gcc-ar"), ("AR", "x")],
+            "gcc-ar",
+            Some("stdc++"),
+        ),
+        (
+            "x86_64-unknown-linux-gnu",
+            vec![("CXXSTDLIB", "c++")],
+            "ar",
+            Some("c++"),
+        ),
+        (
+            "x86_64-unknown-linux-gnu",
+            vec![("CXXSTDLIB", "")],
+            "ar",
+            None,
+        ),
+        ("aarch64-apple-darwin", vec![], "ar", Some("c++")),
+        ("x86_64-unknown-freebsd", vec![], "ar", Some("c++")),
+        ("x86_64-unknown-openbsd", vec![], "ar", Some("c++")),
+        ("aarch64-linux-android", vec![], "ar", Some("c++_shared")),
+        ("x86_64-unknown-illumos", vec![], "gar", Some("stdc++")),
+    ];
+    for (target, vars, archiver, stdlib) in cases {
+        let lookup = |name: &str| {
+            vars.iter()
+                .find(|(n, _)| *n == name)
+                .map(|(_, value)| value.to_string())
+        };
+        let found = toolchain::Toolchain::find(target, target, std::path::Path::new("/r"), &lookup);
+        assert_eq!(found.archiver(), archiver, "{target} {vars:?}");
+        let mut expected = vec![
+            "cargo:rustc-link-lib=static=core".to_string(),
+            "cargo:rustc-link-search=native=/out".to_string(),
+        ];
+        expected.extend(stdlib.map(|lib| format!("cargo:rustc-link-lib={lib}")));
+        assert_eq!(found.link_lines(out, "core"), expected, "{target} {vars:?}");
     }
 }
 
