@@ -80,13 +80,56 @@ const PER_CALL: [&str; 11] = [
     "src/entry/lowercase_table.cpp",
 ];
 
-/// What compiling `statements` costs at `level`, in the unit of `chunks::weight`: g++ spends
-/// about 3.5 ms per statement of the per-token sources at -O2, against 1.3 to 1.5 ms for the
-/// others at -O1 or -Og, so that the per-token group gets its share of the units.
-fn cost_at(level: Level, statements: u64) -> u64 {
-    match level {
-        Level::Full => statements * 5 / 2,
-        Level::Middle | Level::Light => statements,
+/// What each source's own code costs g++ 12 to compile at its level, in milliseconds beyond
+/// parsing the headers (one source a unit, best of several runs). Statements are a poor
+/// guide here: `src/entry/front.cpp` has a tenth of the statements of `syntax/expr.cpp` and
+/// costs about as much, through what it instantiates. Only the balance of the units depends
+/// on these figures; a source missing here is estimated from its statements.
+const MEASURED_MS: [(&str, u64); 32] = [
+    ("src/abi.cpp", 270),
+    ("src/entry/config.cpp", 770),
+    ("src/entry/error_tokens.cpp", 80),
+    ("src/entry/front.cpp", 590),
+    ("src/entry/generate.cpp", 290),
+    ("src/entry/item_fn.cpp", 430),
+    ("src/entry/lowercase.cpp", 40),
+    ("src/entry/lowercase_table.cpp", 10),
+    ("src/lib.cpp", 340),
+    ("src/select/clean_pattern.cpp", 380),
+    ("src/select/declare_output_enum.cpp", 210),
+    ("src/wire.cpp", 790),
+    ("syntax/attr.cpp", 240),
+    ("syntax/cursor.cpp", 400),
+    ("syntax/deep_stack.cpp", 10),
+    ("syntax/expr.cpp", 500),
+    ("syntax/generics.cpp", 330),
+    ("syntax/lexer.cpp", 610),
+    ("syntax/literal.cpp", 150),
+    ("syntax/macro_error.cpp", 160),
+    ("syntax/meta.cpp", 300),
+    ("syntax/pat.cpp", 240),
+    ("syntax/path.cpp", 610),
+    ("syntax/printer.cpp", 30),
+    ("syntax/sig.cpp", 300),
+    ("syntax/token_builder.cpp", 20),
+    ("syntax/token_stream.cpp", 450),
+    ("syntax/token_text.cpp", 140),
+    ("syntax/ty.cpp", 440),
+    ("syntax/unicode_xid.cpp", 300),
+    ("syntax/utf8.cpp", 10),
+    ("syntax/vis.cpp", 100),
+];
+
+/// What compiling a source costs at `level`, in milliseconds (see `MEASURED_MS`); for a
+/// source that is not measured, from its statements: about 3.5 ms each at -O2 and 1.5 ms at
+/// the lighter levels.
+fn cost_ms(source: &str, level: Level, text: &str) -> u64 {
+    match MEASURED_MS.iter().find(|(name, _)| *name == source) {
+        Some(&(_, ms)) => ms,
+        None => match level {
+            Level::Full => chunks::weight(text) * 7 / 2,
+            Level::Middle | Level::Light => chunks::weight(text) * 3 / 2,
+        },
     }
 }
 
@@ -178,7 +221,7 @@ fn main() {
     let weights: Vec<u64> = texts
         .iter()
         .zip(&sources)
-        .map(|(text, source)| cost_at(level_in_use(source), chunks::weight(text)))
+        .map(|(text, source)| cost_ms(source, level_in_use(source), text))
         .collect();
     let group_sizes: Vec<(u64, usize)> = groups
         .iter()

@@ -3,13 +3,14 @@
 //! (each unit `#include`s several sources): one unit per job that cargo grants, filled so that
 //! the units cost about the same and none finishes long after the others.
 
-/// A unit whose own code weighs less than this (in statements, see `weight`, or what costs as
-/// much at a dearer optimisation level) is not worth a compiler of its own: parsing the
-/// headers would cost it more than its code.
-pub const MIN_UNIT_WEIGHT: u64 = 150;
+/// A unit whose own code weighs less than this (in milliseconds of compiling, as the build
+/// script weighs sources) is not worth a compiler of its own: parsing the headers (about
+/// 0.3 s) would cost it more than its code.
+pub const MIN_UNIT_WEIGHT: u64 = 300;
 
-/// What compiling a source costs, as its number of statements (semicolons): unlike its size,
-/// this does not count the long tables of data, which cost little to compile.
+/// The number of statements (semicolons) of a source, from which the build script estimates
+/// the cost of one it has not measured: unlike its size, this does not count the long tables
+/// of data, which cost little to compile.
 pub fn weight(text: &str) -> u64 {
     text.bytes().filter(|&b| b == b';').count() as u64
 }
@@ -17,19 +18,32 @@ pub fn weight(text: &str) -> u64 {
 /// How many units each group gets, given the jobs and the groups' weights: in proportion to
 /// the weights, at least one per group that has sources, no more than it has sources or than
 /// `MIN_UNIT_WEIGHT` allows, and no more in all than `jobs` unless every group needs its own.
+/// Jobs left over by rounding down go one by one to the group whose units are heaviest.
 pub fn units_per_group(jobs: usize, groups: &[(u64, usize)]) -> Vec<usize> {
     let total: u64 = groups.iter().map(|&(weight, _)| weight).sum::<u64>().max(1);
-    groups
+    let most = |&(weight, sources): &(u64, usize)| {
+        ((weight / MIN_UNIT_WEIGHT).max(1) as usize).min(sources)
+    };
+    let mut counts: Vec<usize> = groups
         .iter()
-        .map(|&(weight, sources)| {
-            if sources == 0 {
+        .map(|group| {
+            if group.1 == 0 {
                 return 0;
             }
-            let share = jobs as u64 * weight / total;
-            let worth = (weight / MIN_UNIT_WEIGHT).max(1);
-            (share.min(worth) as usize).clamp(1, sources)
+            let share = (jobs as u64 * group.0 / total) as usize;
+            share.clamp(1, most(group))
         })
-        .collect()
+        .collect();
+    while counts.iter().sum::<usize>() < jobs {
+        let heaviest = (0..groups.len())
+            .filter(|&g| counts[g] < most(&groups[g]))
+            .max_by_key(|&g| (groups[g].0 / counts[g] as u64, std::cmp::Reverse(g)));
+        match heaviest {
+            Some(g) => counts[g] += 1,
+            None => break,
+        }
+    }
+    counts
 }
 
 /// Splits sources (by their weights) into `units` lists of indices, the heaviest source first

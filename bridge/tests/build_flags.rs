@@ -317,11 +317,14 @@ fn units_follow_the_jobs_and_stay_worth_their_headers() {
     let heavy = 10 * chunks::MIN_UNIT_WEIGHT;
     // (jobs, groups as (weight, sources), units per group)
     type Case = (usize, Vec<(u64, usize)>, Vec<usize>);
-    let cases: [Case; 6] = [
+    let cases: [Case; 8] = [
         (1, vec![(heavy, 13), (heavy, 18)], vec![1, 1]),
         (2, vec![(heavy, 13), (heavy, 18)], vec![1, 1]),
         (4, vec![(3 * heavy, 13), (heavy, 18)], vec![3, 1]),
-        (15, vec![(heavy, 13), (heavy, 18)], vec![7, 7]),
+        // What rounding down leaves goes to the group with the heaviest units.
+        (15, vec![(heavy, 13), (heavy, 18)], vec![8, 7]),
+        (8, vec![(heavy, 13), (5 * heavy, 18)], vec![2, 6]),
+        (8, vec![(heavy, 1), (5 * heavy, 18)], vec![1, 7]),
         // Light groups get no more units than their weight is worth, nor than their sources.
         (
             15,
