@@ -50,11 +50,29 @@ const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 /// streams and their builder, the wire format between the bridge and the core, the cursor.
 /// Callgrind finds most of an expansion's instructions here, and a lighter level costs it
 /// (record writers, character classes and vector growth left as calls): fully optimised.
-const PER_TOKEN: [&str; 4] = [
+const PER_TOKEN: [&str; 5] = [
     "syntax/token_stream.cpp",
     "syntax/token_builder.cpp",
     "syntax/cursor.cpp",
+    "syntax/keywords.cpp",
     "src/wire.cpp",
+];
+
+/// The parsers: they run once per syntax node and leave the per-token work to the cursor and
+/// the keyword check above. With GCC and Clang the light level compiles them in two thirds of
+/// the middle level's time for about 0.6% more instructions per expansion (callgrind, through
+/// rustc); their frames at that level stay within the bound that the stack sizing assumes
+/// (the deep-input tests, with the whole core built at -Og: 1440 bytes a level, bound 2048).
+const PARSERS: [&str; 9] = [
+    "syntax/expr.cpp",
+    "syntax/pat.cpp",
+    "syntax/attr.cpp",
+    "syntax/meta.cpp",
+    "syntax/vis.cpp",
+    "syntax/path.cpp",
+    "syntax/ty.cpp",
+    "syntax/generics.cpp",
+    "syntax/sig.cpp",
 ];
 
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
@@ -62,10 +80,11 @@ const PER_TOKEN: [&str; 4] = [
 /// the text forms of token streams, lowercase names for messages, the error records): the
 /// cheapest level that still optimises costs them nothing measurable.
 ///
-/// Every other source (the parsers, the generators, the entry points) runs once per syntax
-/// node or generated piece and leaves the per-token work to calls into the sources above: a
-/// middle level, which compiles in about half the time of the full one, changes its
-/// instruction count per expansion by under 1% (callgrind, through rustc).
+/// Every other source (the generators, the entry points) runs once per generated piece and
+/// leaves the per-token work to calls into the sources above: a middle level, which compiles
+/// in about half the time of the full one, changes its instruction count per expansion by
+/// under 1% (callgrind, through rustc); the light one would add 4%, in moves and copies of
+/// whole token streams and syntax trees left as calls.
 const PER_CALL: [&str; 11] = [
     "syntax/token_text.cpp",
     "syntax/lexer.cpp",
@@ -85,7 +104,7 @@ const PER_CALL: [&str; 11] = [
 /// guide here: `src/entry/front.cpp` has a tenth of the statements of `syntax/expr.cpp` and
 /// costs about as much, through what it instantiates. Only the balance of the units depends
 /// on these figures; a source missing here is estimated from its statements.
-const MEASURED_MS: [(&str, u64); 32] = [
+const MEASURED_MS: [(&str, u64); 33] = [
     ("src/abi.cpp", 270),
     ("src/entry/config.cpp", 770),
     ("src/entry/error_tokens.cpp", 80),
@@ -98,26 +117,27 @@ const MEASURED_MS: [(&str, u64); 32] = [
     ("src/select/clean_pattern.cpp", 380),
     ("src/select/declare_output_enum.cpp", 210),
     ("src/wire.cpp", 790),
-    ("syntax/attr.cpp", 240),
+    ("syntax/attr.cpp", 160),
     ("syntax/cursor.cpp", 400),
     ("syntax/deep_stack.cpp", 10),
-    ("syntax/expr.cpp", 500),
-    ("syntax/generics.cpp", 330),
+    ("syntax/expr.cpp", 330),
+    ("syntax/generics.cpp", 220),
     ("syntax/lexer.cpp", 610),
+    ("syntax/keywords.cpp", 20),
     ("syntax/literal.cpp", 150),
     ("syntax/macro_error.cpp", 160),
-    ("syntax/meta.cpp", 300),
-    ("syntax/pat.cpp", 240),
-    ("syntax/path.cpp", 610),
+    ("syntax/meta.cpp", 200),
+    ("syntax/pat.cpp", 160),
+    ("syntax/path.cpp", 400),
     ("syntax/printer.cpp", 30),
-    ("syntax/sig.cpp", 300),
+    ("syntax/sig.cpp", 200),
     ("syntax/token_builder.cpp", 20),
     ("syntax/token_stream.cpp", 450),
     ("syntax/token_text.cpp", 140),
-    ("syntax/ty.cpp", 440),
+    ("syntax/ty.cpp", 290),
     ("syntax/unicode_xid.cpp", 300),
     ("syntax/utf8.cpp", 10),
-    ("syntax/vis.cpp", 100),
+    ("syntax/vis.cpp", 70),
 ];
 
 /// What compiling a source costs at `level`, in milliseconds (see `MEASURED_MS`); for a
@@ -128,15 +148,19 @@ fn cost_ms(source: &str, level: Level, text: &str) -> u64 {
         Some(&(_, ms)) => ms,
         None => match level {
             Level::Full => chunks::weight(text) * 7 / 2,
-            Level::Middle | Level::Light => chunks::weight(text) * 3 / 2,
+            Level::Middle | Level::Parser | Level::Light => chunks::weight(text) * 3 / 2,
         },
     }
 }
+
+const ALL_LEVELS: [Level; 4] = [Level::Full, Level::Middle, Level::Parser, Level::Light];
 
 /// The level a source is compiled at.
 fn level_of(source: &str) -> Level {
     if PER_TOKEN.contains(&source) {
         Level::Full
+    } else if PARSERS.contains(&source) {
+        Level::Parser
     } else if PER_CALL.contains(&source) {
         Level::Light
     } else {
@@ -198,17 +222,20 @@ fn main() {
             .max(1),
     };
 
-    // With one job, a unit of its own for the per-call sources would cost a parse of the
-    // headers (about 0.6 s) to save about 0.1 s in the optimiser: they are compiled with the
-    // per-node sources then. With two, their unit runs beside the others.
-    let levels: &[Level] = if jobs == 1 {
-        &[Level::Full, Level::Middle]
-    } else {
-        &[Level::Full, Level::Middle, Level::Light]
-    };
-    let level_in_use = |source: &str| match level_of(source) {
-        level if levels.contains(&level) => level,
-        _ => Level::Middle,
+    // Sources whose levels are the same option for this compiler share units.
+    let levels: Vec<Level> = ALL_LEVELS.iter().fold(Vec::new(), |mut kept, &level| {
+        let option = family.opt_level(level);
+        if !kept.iter().any(|&k| family.opt_level(k) == option) {
+            kept.push(level);
+        }
+        kept
+    });
+    let level_in_use = |source: &str| {
+        let option = family.opt_level(level_of(source));
+        *levels
+            .iter()
+            .find(|&&level| family.opt_level(level) == option)
+            .expect("every option has a level")
     };
     let groups: Vec<Vec<usize>> = levels
         .iter()
@@ -221,7 +248,7 @@ fn main() {
     let weights: Vec<u64> = texts
         .iter()
         .zip(&sources)
-        .map(|(text, source)| cost_ms(source, level_in_use(source), text))
+        .map(|(text, source)| cost_ms(source, level_of(source), text))
         .collect();
     let group_sizes: Vec<(u64, usize)> = groups
         .iter()
@@ -236,7 +263,7 @@ fn main() {
         let member_weights: Vec<u64> = members.iter().map(|&n| weights[n]).collect();
         for picked in chunks::fill_units(&member_weights, count) {
             let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
-            let stem = format!("unit-{}-{level:?}", units.len());
+            let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
             let file = unit_dir.join(format!("{stem}.cpp"));
             write_if_changed(&file, &unit_text(&root, &names));
             let mut inputs = vec![file.clone()];

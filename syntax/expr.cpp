@@ -879,28 +879,6 @@ Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
 
 }  // namespace
 
-// Strict and reserved keywords of the 2018 and later editions, less `try`: code of the 2015
-// edition still calls `try!(...)`, and a later edition's compiler rejects it on its own.
-constexpr std::string_view kKeywords[] = {
-    "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
-    "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
-    "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
-    "Self",  "static", "struct",   "super",   "trait", "true",     "type",  "unsafe", "use",
-    "where", "while",  "abstract", "become",  "box",   "do",       "final", "macro",  "override",
-    "priv",  "typeof", "unsized",  "virtual", "yield", "_",
-};
-
-bool is_keyword(std::string_view word) {
-  for (std::string_view k : kKeywords) {
-    if (k == word) return true;
-  }
-  return false;
-}
-
-bool is_path_keyword(std::string_view word) {
-  return word == "crate" || word == "self" || word == "Self" || word == "super";
-}
-
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
   Ctx x{p, p.cursor, std::nullopt};
   TokenIndex begin = p.cursor.pos();

@@ -17,10 +17,13 @@ pub enum Level {
     /// For the inner loops that run for every token of a macro call (token streams, the wire
     /// format, the cursor).
     Full,
-    /// For code that runs once per syntax node or per generated piece (the parsers, the
-    /// generators, the entry points): optimised without the costly passes, which buy it
-    /// nothing measurable since its per-token work is done by calls into the code above.
+    /// For code that runs once per generated piece (the generators, the entry points):
+    /// optimised without the costly passes, which buy it nothing measurable since its
+    /// per-token work is done by calls into the code above.
     Middle,
+    /// For the parsers, which run once per syntax node: as light as their frames allow, the
+    /// recursion's depth being bounded by the frame size that the stack sizing assumes.
+    Parser,
     /// For code that runs a few times per call on a handful of tokens: optimised where it
     /// costs little compile time.
     Light,
@@ -35,15 +38,15 @@ impl Family {
         }
     }
 
-    /// The level for `cc::Build::opt_level_str`, which turns it into the family's option (and
-    /// puts it before CXXFLAGS, so a user's own level still wins). MSVC has no level between
-    /// its size and speed optimisations; its `/O1` is the cheaper one to compile, and the
-    /// parsers keep `/O2` there, their frames being what bounds the recursion.
+    /// The level as the family's `-O`/`/O` option takes it (put before CXXFLAGS, so a user's
+    /// own level still wins). MSVC has no level between its size and speed optimisations; its
+    /// `/O1` is the cheaper one to compile, and the parsers keep `/O2` there, their frames
+    /// being what bounds the recursion (measured for GCC's -Og, not for MSVC's `/O1`).
     pub fn opt_level(self, level: Level) -> &'static str {
         match (self, level) {
-            (_, Level::Full) | (Family::Msvc, Level::Middle) => "2",
+            (_, Level::Full) | (Family::Msvc, Level::Middle | Level::Parser) => "2",
             (Family::Gnu, Level::Middle) => "1",
-            (Family::Gnu, Level::Light) => "g",
+            (Family::Gnu, Level::Parser | Level::Light) => "g",
             (Family::Msvc, Level::Light) => "1",
         }
     }

@@ -60,9 +60,11 @@ fn optimisation_levels_exist_in_each_family() {
     let cases = [
         (Family::Gnu, Level::Full, "2"),
         (Family::Gnu, Level::Middle, "1"),
+        (Family::Gnu, Level::Parser, "g"),
         (Family::Gnu, Level::Light, "g"),
         (Family::Msvc, Level::Full, "2"),
         (Family::Msvc, Level::Middle, "2"),
+        (Family::Msvc, Level::Parser, "2"),
         (Family::Msvc, Level::Light, "1"),
     ];
     for (family, level, option) in cases {
@@ -140,7 +142,7 @@ fn the_toolchain_through_cc_gives_every_level_the_same_command() {
     let lookup = |_: &str| None;
     let ours = toolchain::Toolchain::find(target, target, root, &lookup);
     assert_eq!(through_cc.family(), ours.family());
-    for level in [Level::Full, Level::Middle, Level::Light] {
+    for level in [Level::Full, Level::Middle, Level::Parser, Level::Light] {
         assert_eq!(
             words(&through_cc.compiler(level)),
             ours.compiler_words(level),
