@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, a short run of
+# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the deep-input
+# tests with the core at the parsers' level in the crate's build, a short run of
 # every fuzz target, the command-line tool's golden tests, the cargo tests (run-pass programs,
 # compile-fail UI tests), the package check and the lint checks. Exits non-zero when anything
 # fails.
@@ -25,6 +26,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 "$root/scripts/tsan-stress.sh"
+
+# The cargo build compiles the parsers at -Og, whose frames differ from those above; their
+# recursion must still fit the frame bound that the stack sizing assumes.
+step "deep input with the core at -Og, as the crate's build compiles the parsers"
+cmake -S . -B build/light -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-Og \
+  >/dev/null
+ninja -C build/light core_tests
+build/light/core_tests --gtest_filter='DeepInput.*:*Deep*'
 
 step "fuzz targets, ten seconds each"; "$root/scripts/fuzz.sh" 10 $((jobs < 4 ? jobs : 4))
 
