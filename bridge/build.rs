@@ -176,6 +176,8 @@ struct Unit {
     /// The files whose change makes the object stale: the unit's file, its sources and every
     /// project header they include.
     inputs: Vec<PathBuf>,
+    /// What its sources cost to compile, in the unit of `MEASURED_MS`.
+    cost: u64,
 }
 
 fn main() {
@@ -263,6 +265,7 @@ fn main() {
         let member_weights: Vec<u64> = members.iter().map(|&n| weights[n]).collect();
         for picked in chunks::fill_units(&member_weights, count) {
             let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
+            let cost = picked.iter().map(|&k| member_weights[k]).sum();
             let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
             let file = unit_dir.join(format!("{stem}.cpp"));
             write_if_changed(&file, &unit_text(&root, &names));
@@ -274,6 +277,7 @@ fn main() {
                 file,
                 object,
                 inputs,
+                cost,
             });
         }
     }
@@ -285,9 +289,13 @@ fn main() {
         cmd
     };
 
-    let stale: Vec<usize> = (0..units.len())
+    let mut stale: Vec<usize> = (0..units.len())
         .filter(|&u| !up_to_date(&units[u], &command_of(u)))
         .collect();
+    // The dearest first, whatever its level: with two jobs, the -Og unit of the parsers started
+    // after the -O2 one would finish seconds after the others. (The archive keeps the units'
+    // own order, the per-token code first, so that its copies of inline functions are linked.)
+    stale.sort_by_key(|&u| std::cmp::Reverse(units[u].cost));
     // For the build log (cargo keeps a build script's output in the target directory).
     println!(
         "{} units for {jobs} jobs ({}), {} to compile",
