@@ -4,9 +4,9 @@
 //! are compiled a few at a time: each unit is a file in OUT_DIR that `#include`s several
 //! sources, so the standard headers are parsed once per unit rather than once per source, and
 //! there are about as many units as cargo grants jobs. Each unit is compiled at the level its
-//! sources are worth: the code that runs for every token fully optimised, the code that runs
-//! per syntax node at a middle level, the code that runs a few times per macro call more
-//! cheaply still.
+//! sources are worth: the code that runs for every token fully optimised, the generators at a
+//! middle level, the parsers (as light as their frames allow) and the code that runs a few
+//! times per macro call more cheaply still.
 //!
 //! The toolchain (compiler, flags, archiver, C++ standard library) is found as the `cc` crate
 //! finds it: by `cc` itself on Windows, by `build/toolchain.rs` elsewhere, which spares a clean
