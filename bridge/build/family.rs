@@ -1,6 +1,6 @@
-//! The compiler flags that differ between compiler families. `cc` finds the compiler and gives
-//! it the target's flags; what it leaves to the caller is chosen here, by family, so that GCC,
-//! Clang (Apple's too) and MSVC each get options they understand.
+//! The compiler flags that differ between compiler families. The toolchain lookup finds the
+//! compiler and gives it the target's flags; what it leaves to the build script is chosen
+//! here, by family, so that GCC, Clang (Apple's too) and MSVC each get options they understand.
 
 /// How a compiler spells its options.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]

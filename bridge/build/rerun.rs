@@ -1,7 +1,8 @@
 //! The environment that decides how the C++ core is built. Cargo reruns the build script only
-//! for the variables it is told about, so every variable that `cc` reads for this build is
-//! listed here: otherwise changing `CXX` or `CXXFLAGS` would keep linking objects made by the
-//! previous compiler.
+//! for the variables it is told about, so every variable that the toolchain lookup may read
+//! (`cc` on Windows; elsewhere `toolchain.rs`, which reads what `cc` reads) is listed here:
+//! otherwise changing `CXX` or `CXXFLAGS` would keep linking objects made by the previous
+//! compiler.
 
 /// Variables that `cc` looks up in four spellings, the first one found winning:
 /// `CXX_x86_64-unknown-linux-gnu`, `CXX_x86_64_unknown_linux_gnu`, `HOST_CXX` or `TARGET_CXX`,

@@ -42,15 +42,10 @@ impl Toolchain {
         let (compiler, wrapper, args) = match var("CXX").as_deref().and_then(split_compiler) {
             Some(Named::Path(path)) => (path, None, Vec::new()),
             Some(Named::Words {
-                wrapper: Some(wrapper),
+                wrapper,
                 compiler,
                 args,
-            }) => (compiler, Some(wrapper), args),
-            Some(Named::Words {
-                wrapper: None,
-                compiler,
-                args,
-            }) => (compiler, rustc_wrapper(), args),
+            }) => (compiler, wrapper.or_else(rustc_wrapper), args),
             None => (
                 default_compiler(host).to_string(),
                 rustc_wrapper(),
@@ -245,11 +240,11 @@ fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
         .iter()
         .map(|f| f.to_string())
         .collect();
-    let darwin_arch = darwin_arch(target);
+    let darwin_arch = darwin_arch(target).filter(|_| target.contains("darwin"));
     if clang {
         flags.push(match darwin_arch {
-            Some(arch) if target.contains("darwin") => format!("--target={arch}-apple-darwin"),
-            _ => format!("--target={}", target.replace("riscv32gc", "riscv32")),
+            Some(arch) => format!("--target={arch}-apple-darwin"),
+            None => format!("--target={}", target.replace("riscv32gc", "riscv32")),
         });
         return flags;
     }
@@ -260,20 +255,20 @@ fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
     } else if target.contains("x86_64") || target.contains("powerpc64") {
         flags.push("-m64".into());
     }
-    if let Some(arch) = darwin_arch.filter(|_| target.contains("darwin")) {
+    if let Some(arch) = darwin_arch {
         flags.push("-arch".into());
         flags.push(arch.into());
     }
     if crt_static {
         flags.push("-static".into());
     }
-    flags.extend(arm_and_x86_flags(target).iter().map(|f| f.to_string()));
+    flags.extend(host_arch_flags(target).iter().map(|f| f.to_string()));
     flags
 }
 
 /// The instruction set and floating-point ABI that `cc` names for the Linux hosts of 32-bit
 /// ARM, 32-bit x86 and RISC-V.
-fn arm_and_x86_flags(target: &str) -> Vec<&'static str> {
+fn host_arch_flags(target: &str) -> Vec<&'static str> {
     let mut flags = Vec::new();
     let hard_float = target.ends_with("hf");
     if target.starts_with("armv7") && target.contains("-linux-") {

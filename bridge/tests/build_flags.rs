@@ -113,14 +113,19 @@ fn both_commands(target: &str, vars: &[(&str, &str)], include: &str) -> (Vec<Str
     for (name, _) in vars {
         std::env::remove_var(name);
     }
+    let ours = found(target, vars, include).compiler_words(Level::Full);
+    (from_cc, ours)
+}
+
+/// The toolchain that the build script finds for `target` (as the host) in the environment
+/// `vars` alone.
+fn found(target: &str, vars: &[(&str, &str)], include: &str) -> toolchain::Toolchain {
     let lookup = |name: &str| {
         vars.iter()
             .find(|(n, _)| *n == name)
             .map(|(_, value)| value.to_string())
     };
-    let ours = toolchain::Toolchain::find(target, target, std::path::Path::new(include), &lookup)
-        .compiler_words(Level::Full);
-    (from_cc, ours)
+    toolchain::Toolchain::find(target, target, std::path::Path::new(include), &lookup)
 }
 
 fn words(command: &std::process::Command) -> Vec<String> {
@@ -139,8 +144,7 @@ fn the_toolchain_through_cc_gives_every_level_the_same_command() {
     }
     let root = std::path::Path::new("/src/root");
     let through_cc = cc_toolchain::Toolchain::from_env(target, target, root);
-    let lookup = |_: &str| None;
-    let ours = toolchain::Toolchain::find(target, target, root, &lookup);
+    let ours = found(target, &[], "/src/root");
     assert_eq!(through_cc.family(), ours.family());
     for level in [Level::Full, Level::Middle, Level::Parser, Level::Light] {
         assert_eq!(
@@ -224,9 +228,7 @@ fn the_compiler_and_its_flags_are_those_cc_finds() {
 #[test]
 fn switching_off_the_defaults_keeps_the_optimisation_level() {
     let target = "x86_64-unknown-linux-gnu";
-    let lookup = |name: &str| (name == "CRATE_CC_NO_DEFAULTS").then(|| "1".to_string());
-    let words = toolchain::Toolchain::find(target, target, std::path::Path::new("/r"), &lookup)
-        .compiler_words(Level::Middle);
+    let words = found(target, &[("CRATE_CC_NO_DEFAULTS", "1")], "/r").compiler_words(Level::Middle);
     assert_eq!(words, ["c++", "-O1", "-I", "/r", "-std=c++20", "-pipe"]);
 }
 
@@ -268,12 +270,7 @@ fn the_archiver_and_the_standard_library_follow_target_and_environment() {
         ("x86_64-unknown-illumos", vec![], "gar", Some("stdc++")),
     ];
     for (target, vars, archiver, stdlib) in cases {
-        let lookup = |name: &str| {
-            vars.iter()
-                .find(|(n, _)| *n == name)
-                .map(|(_, value)| value.to_string())
-        };
-        let found = toolchain::Toolchain::find(target, target, std::path::Path::new("/r"), &lookup);
+        let found = found(target, &vars, "/r");
         assert_eq!(found.archiver(), archiver, "{target} {vars:?}");
         let mut expected = vec![
             "cargo:rustc-link-lib=static=core".to_string(),
