@@ -3,8 +3,9 @@
 # "full", quote, proc-macro2; Debian package librust-async-attributes-dev, installed here when
 # missing):
 #
-# 1. Clean debug builds of a one-line binary crate that depends on `vornix-macros` only, and of
-#    the same crate depending on `async-attributes` only, at cargo's default jobs, -j2 and -j1.
+# 1. Clean debug builds of a one-line binary crate that depends on `vornix-macros` only (its
+#    packaged copy, as from a registry), and of the same crate depending on `async-attributes`
+#    only, at cargo's default jobs, -j2 and -j1.
 #    Every round builds each crate once per job count from an empty target directory; the order
 #    of the crates alternates between rounds, so that a change of the machine's load hits both.
 #    Measures the median wall time and the median CPU time (user+sys of cargo and everything it
@@ -84,15 +85,26 @@ pub mod task {
 RUST
 
 # --- clean builds ---
+# Ours as a user gets it: the packaged crate, unpacked as cargo unpacks one from a registry
+# (the peer comes from such a directory too). Built from the repository itself, cargo would
+# also walk the repository's build directories on every build: 0.2 s of every clean build.
+unpacked() {  # source-dir name -> the directory of its packaged copy, unpacked
+  local dir=$work/package-$2 crate
+  cargo package -q --no-verify --allow-dirty --manifest-path "$1/Cargo.toml" \
+    --target-dir "$dir" >/dev/null
+  crate=$(echo "$dir"/package/vornix-macros-*.crate)
+  tar -xzf "$crate" -C "$dir"
+  echo "$dir/$(basename "$crate" .crate)"
+}
 crates=(ours peer)
-make_crate ours "vornix-macros = { path = \"$root\" }"
+make_crate ours "vornix-macros = { path = \"$(unpacked "$root" ours)\" }"
 echo 'use vornix_macros as _; fn main() {}' > "$work/ours/src/main.rs"
 make_crate peer 'async-attributes = "1.1.2"'
 echo 'use async_attributes as _; fn main() {}' > "$work/peer/src/main.rs"
 if [ -n "$baseline" ]; then
   baseline=$(cd "$baseline" && pwd)
   crates+=(base)
-  make_crate base "vornix-macros = { path = \"$baseline\" }"
+  make_crate base "vornix-macros = { path = \"$(unpacked "$baseline" base)\" }"
   echo 'use vornix_macros as _; fn main() {}' > "$work/base/src/main.rs"
 fi
 for crate in "${crates[@]}"; do

@@ -4,9 +4,9 @@
 //! are compiled a few at a time: each unit is a file in OUT_DIR that `#include`s several
 //! sources, so the standard headers are parsed once per unit rather than once per source, and
 //! there are about as many units as cargo grants jobs. Each unit is compiled at the level its
-//! sources are worth: the code that runs for every token fully optimised, the generators at a
-//! middle level, the parsers (as light as their frames allow) and the code that runs a few
-//! times per macro call more cheaply still.
+//! sources are worth: the code that runs for every token fully optimised, the parsers and the
+//! generators as lightly as the parsers' frames allow, and the code that runs a few times per
+//! macro call at the cheapest level that still optimises.
 //!
 //! The toolchain (compiler, flags, archiver, C++ standard library) is found as the `cc` crate
 //! finds it: by `cc` itself on Windows, by `build/toolchain.rs` elsewhere, which spares a clean
@@ -58,33 +58,19 @@ const PER_TOKEN: [&str; 5] = [
     "src/wire.cpp",
 ];
 
-/// The parsers: they run once per syntax node and leave the per-token work to the cursor and
-/// the keyword check above. With GCC and Clang the light level compiles them in two thirds of
-/// the middle level's time for about 0.6% more instructions per expansion (callgrind, through
-/// rustc); their frames at that level stay within the bound that the stack sizing assumes
-/// (the deep-input tests, with the whole core built at -Og: 1440 bytes a level, bound 2048).
-const PARSERS: [&str; 9] = [
-    "syntax/expr.cpp",
-    "syntax/pat.cpp",
-    "syntax/attr.cpp",
-    "syntax/meta.cpp",
-    "syntax/vis.cpp",
-    "syntax/path.cpp",
-    "syntax/ty.cpp",
-    "syntax/generics.cpp",
-    "syntax/sig.cpp",
-];
-
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
 /// the text forms of token streams, lowercase names for messages, the error records): the
 /// cheapest level that still optimises costs them nothing measurable.
 ///
-/// Every other source (the generators, the entry points) runs once per generated piece and
-/// leaves the per-token work to calls into the sources above: a middle level, which compiles
-/// in about half the time of the full one, changes its instruction count per expansion by
-/// under 1% (callgrind, through rustc); the light one would add 4%, in moves and copies of
-/// whole token streams and syntax trees left as calls.
+/// Every other source (the parsers, the generators, the entry points) runs once per syntax
+/// node or generated piece and leaves the per-token work to calls into the sources above. With
+/// GCC and Clang they share -Og: as one unit they cost the compiler three quarters of the
+/// instructions that the generators at -O1 and the parsers at -Og took as two, and an
+/// expansion 4% more instructions (callgrind, through rustc: moves and copies of whole token
+/// streams and syntax trees left as calls). The parsers' frames at that level stay within the bound that the
+/// stack sizing assumes (the deep-input tests, with the whole core built at -Og: 1440 bytes
+/// a level, bound 2048).
 const PER_CALL: [&str; 11] = [
     "syntax/token_text.cpp",
     "syntax/lexer.cpp",
@@ -99,72 +85,71 @@ const PER_CALL: [&str; 11] = [
     "src/entry/lowercase_table.cpp",
 ];
 
-/// What each source's own code costs g++ 12 to compile at its level, in milliseconds beyond
-/// parsing the headers (one source a unit, best of several runs). Statements are a poor
-/// guide here: `src/entry/front.cpp` has a tenth of the statements of `syntax/expr.cpp` and
-/// costs about as much, through what it instantiates. Only the balance of the units depends
-/// on these figures; a source missing here is estimated from its statements.
-const MEASURED_MS: [(&str, u64); 33] = [
-    ("src/abi.cpp", 270),
-    ("src/entry/config.cpp", 770),
-    ("src/entry/error_tokens.cpp", 80),
-    ("src/entry/front.cpp", 590),
-    ("src/entry/generate.cpp", 290),
-    ("src/entry/item_fn.cpp", 430),
-    ("src/entry/lowercase.cpp", 40),
-    ("src/entry/lowercase_table.cpp", 10),
-    ("src/lib.cpp", 340),
-    ("src/select/clean_pattern.cpp", 380),
-    ("src/select/declare_output_enum.cpp", 210),
-    ("src/wire.cpp", 790),
-    ("syntax/attr.cpp", 160),
-    ("syntax/cursor.cpp", 400),
-    ("syntax/deep_stack.cpp", 10),
-    ("syntax/expr.cpp", 330),
-    ("syntax/generics.cpp", 220),
-    ("syntax/lexer.cpp", 610),
-    ("syntax/keywords.cpp", 20),
-    ("syntax/literal.cpp", 150),
-    ("syntax/macro_error.cpp", 160),
-    ("syntax/meta.cpp", 200),
-    ("syntax/pat.cpp", 160),
-    ("syntax/path.cpp", 400),
+/// What each source adds to compiling the unit of its level with g++ 12, in millions of the
+/// compiler's instructions (callgrind): the unit of all the level's sources against the same
+/// without that source. Statements are a poor guide here: `src/entry/front.cpp` has a tenth
+/// of the statements of `syntax/expr.cpp` and costs a fifth as much, through what it
+/// instantiates. Only the balance of the units depends on these figures; a source missing
+/// here is estimated from its statements.
+const MEASURED: [(&str, u64); 33] = [
+    ("src/abi.cpp", 544),
+    ("src/entry/config.cpp", 1090),
+    ("src/entry/error_tokens.cpp", 5),
+    ("src/entry/front.cpp", 226),
+    ("src/entry/generate.cpp", 308),
+    ("src/entry/item_fn.cpp", 458),
+    ("src/entry/lowercase.cpp", 168),
+    ("src/entry/lowercase_table.cpp", 35),
+    ("src/lib.cpp", 217),
+    ("src/select/clean_pattern.cpp", 143),
+    ("src/select/declare_output_enum.cpp", 69),
+    ("src/wire.cpp", 2518),
+    ("syntax/attr.cpp", 218),
+    ("syntax/cursor.cpp", 761),
+    ("syntax/deep_stack.cpp", 74),
+    ("syntax/expr.cpp", 1025),
+    ("syntax/generics.cpp", 260),
+    ("syntax/keywords.cpp", 190),
+    ("syntax/lexer.cpp", 1332),
+    ("syntax/literal.cpp", 373),
+    ("syntax/macro_error.cpp", 145),
+    ("syntax/meta.cpp", 180),
+    ("syntax/pat.cpp", 565),
+    ("syntax/path.cpp", 660),
     ("syntax/printer.cpp", 30),
-    ("syntax/sig.cpp", 200),
-    ("syntax/token_builder.cpp", 20),
-    ("syntax/token_stream.cpp", 450),
-    ("syntax/token_text.cpp", 140),
-    ("syntax/ty.cpp", 290),
-    ("syntax/unicode_xid.cpp", 300),
-    ("syntax/utf8.cpp", 10),
-    ("syntax/vis.cpp", 70),
+    ("syntax/sig.cpp", 369),
+    ("syntax/token_builder.cpp", 189),
+    ("syntax/token_stream.cpp", 962),
+    ("syntax/token_text.cpp", 286),
+    ("syntax/ty.cpp", 845),
+    ("syntax/unicode_xid.cpp", 1158),
+    ("syntax/utf8.cpp", 39),
+    ("syntax/vis.cpp", 41),
 ];
 
-/// What compiling a source costs at `level`, in milliseconds (see `MEASURED_MS`); for a
-/// source that is not measured, from its statements: about 3.5 ms each at -O2 and 1.5 ms at
-/// the lighter levels.
-fn cost_ms(source: &str, level: Level, text: &str) -> u64 {
-    match MEASURED_MS.iter().find(|(name, _)| *name == source) {
-        Some(&(_, ms)) => ms,
+/// What compiling a source costs at `level`, in the unit of `MEASURED`; for a source that is
+/// not measured, from its statements: about 11 million instructions each at -O2 and 4
+/// million at -Og.
+fn cost(source: &str, level: Level, text: &str) -> u64 {
+    match MEASURED.iter().find(|(name, _)| *name == source) {
+        Some(&(_, cost)) => cost,
         None => match level {
-            Level::Full => chunks::weight(text) * 7 / 2,
-            Level::Middle | Level::Parser | Level::Light => chunks::weight(text) * 3 / 2,
+            Level::Full => chunks::weight(text) * 11,
+            Level::Node | Level::Light => chunks::weight(text) * 4,
         },
     }
 }
 
-const ALL_LEVELS: [Level; 4] = [Level::Full, Level::Middle, Level::Parser, Level::Light];
+const ALL_LEVELS: [Level; 3] = [Level::Full, Level::Node, Level::Light];
 
 /// The level a source is compiled at.
 fn level_of(source: &str) -> Level {
     if PER_TOKEN.contains(&source) {
         Level::Full
-    } else if PARSERS.contains(&source) {
-        Level::Parser
     } else if PER_CALL.contains(&source) {
         Level::Light
     } else {
-        Level::Middle
+        Level::Node
     }
 }
 
@@ -176,7 +161,7 @@ struct Unit {
     /// The files whose change makes the object stale: the unit's file, its sources and every
     /// project header they include.
     inputs: Vec<PathBuf>,
-    /// What its sources cost to compile, in the unit of `MEASURED_MS`.
+    /// What its sources cost to compile, in the unit of `MEASURED`.
     cost: u64,
 }
 
@@ -250,36 +235,33 @@ fn main() {
     let weights: Vec<u64> = texts
         .iter()
         .zip(&sources)
-        .map(|(text, source)| cost_ms(source, level_of(source), text))
+        .map(|(text, source)| cost(source, level_of(source), text))
         .collect();
-    let group_sizes: Vec<(u64, usize)> = groups
+    let group_weights: Vec<Vec<u64>> = groups
         .iter()
-        .map(|members| (members.iter().map(|&n| weights[n]).sum(), members.len()))
+        .map(|members| members.iter().map(|&n| weights[n]).collect())
         .collect();
-    let counts = chunks::units_per_group(jobs, &group_sizes);
 
     let unit_dir = out_dir.join("core");
     std::fs::create_dir_all(&unit_dir).expect("cannot create the object directory");
     let mut units = Vec::new();
-    for ((&level, members), &count) in levels.iter().zip(&groups).zip(&counts) {
-        let member_weights: Vec<u64> = members.iter().map(|&n| weights[n]).collect();
-        for picked in chunks::fill_units(&member_weights, count) {
-            let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
-            let cost = picked.iter().map(|&k| member_weights[k]).sum();
-            let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
-            let file = unit_dir.join(format!("{stem}.cpp"));
-            write_if_changed(&file, &unit_text(&root, &names));
-            let mut inputs = vec![file.clone()];
-            inputs.extend(project_files(&root, &names));
-            let object = unit_dir.join(format!("{stem}.{}", family.object_extension()));
-            units.push(Unit {
-                level,
-                file,
-                object,
-                inputs,
-                cost,
-            });
-        }
+    for (g, picked) in chunks::plan(jobs, &group_weights) {
+        let (level, members) = (levels[g], &groups[g]);
+        let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
+        let cost = picked.iter().map(|&k| group_weights[g][k]).sum();
+        let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
+        let file = unit_dir.join(format!("{stem}.cpp"));
+        write_if_changed(&file, &unit_text(&root, &names));
+        let mut inputs = vec![file.clone()];
+        inputs.extend(project_files(&root, &names));
+        let object = unit_dir.join(format!("{stem}.{}", family.object_extension()));
+        units.push(Unit {
+            level,
+            file,
+            object,
+            inputs,
+            cost,
+        });
     }
 
     let command_of = |u: usize| {

@@ -28,7 +28,7 @@ impl Toolchain {
         for flag in family.flags() {
             base.flag(flag);
         }
-        let tools = [Level::Full, Level::Middle, Level::Parser, Level::Light]
+        let tools = [Level::Full, Level::Node, Level::Light]
             .into_iter()
             .map(|level| {
                 let mut build = base.clone();

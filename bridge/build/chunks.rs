@@ -1,18 +1,68 @@
-//! How the sources are grouped into compile units. Every source parses the same standard
-//! headers, which cost about as much as compiling a small source, so sources share units
-//! (each unit `#include`s several sources): one unit per job that cargo grants, filled so that
-//! the units cost about the same and none finishes long after the others.
+//! How the sources are grouped into compile units. Every unit parses the same standard
+//! headers and compiles again the inline code its sources share, which costs about as much as
+//! a small source, so sources share units (each unit `#include`s several sources): about one
+//! unit per job that cargo grants, planned so that, started dearest first, they keep every job
+//! busy until about the same time. A unit has one optimisation level, so each level's sources
+//! (a group) are cut into units of their own.
 
-/// A unit whose own code weighs less than this (in milliseconds of compiling, as the build
-/// script weighs sources) is not worth a compiler of its own: parsing the headers (about
-/// 0.3 s) would cost it more than its code.
-pub const MIN_UNIT_WEIGHT: u64 = 300;
+/// What a unit costs beyond its sources' own code (headers, shared inline code), as the build
+/// script weighs sources (millions of the compiler's instructions: beyond the sum of what each
+/// source adds, g++ 12 spends about 2,000 million in the -O2 unit, 3,800 million in the -Og
+/// one); and the least code worth a lane of its own.
+pub const MIN_UNIT_WEIGHT: u64 = 2000;
 
 /// The number of statements (semicolons) of a source, from which the build script estimates
 /// the cost of one it has not measured: unlike its size, this does not count the long tables
 /// of data, which cost little to compile.
 pub fn weight(text: &str) -> u64 {
     text.bytes().filter(|&b| b == b';').count() as u64
+}
+
+/// A unit: the index of its group and the indices of some of that group's sources, in order.
+pub type Unit = (usize, Vec<usize>);
+
+/// The units for `jobs` jobs, given the weights of each group's sources (a group: the sources
+/// of one level). Units come in the order of their groups, and every source is in one unit.
+///
+/// Two plans are made: every group cut into units of the same weight (`units_per_group`,
+/// `fill_units`), which is best when there are many jobs to fill; and lanes of the same
+/// weight, which can split a group unevenly, so that with two jobs one lane takes the
+/// heavier level's bulk and the other the lighter level and the rest. The one whose units,
+/// started dearest first, all end soonest is kept; the first on a tie.
+pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
+    let sizes: Vec<(u64, usize)> = groups.iter().map(|g| (g.iter().sum(), g.len())).collect();
+    let counts = units_per_group(jobs, &sizes);
+    let mut even = Vec::new();
+    for (g, weights) in groups.iter().enumerate() {
+        for unit in fill_units(weights, counts[g]) {
+            if !unit.is_empty() {
+                even.push((g, unit));
+            }
+        }
+    }
+    let lanes = by_lanes(jobs, groups);
+    if finish(jobs, &lanes, groups) < finish(jobs, &even, groups) {
+        lanes
+    } else {
+        even
+    }
+}
+
+/// When the last of `units` ends on `jobs` jobs, each taking the dearest unit left when it
+/// is free, each unit costing its sources and `MIN_UNIT_WEIGHT`.
+pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
+    let mut costs: Vec<u64> = units
+        .iter()
+        .map(|(g, unit)| MIN_UNIT_WEIGHT + unit.iter().map(|&n| groups[*g][n]).sum::<u64>())
+        .collect();
+    costs.sort_unstable_by(|a, b| b.cmp(a));
+    let mut ends = vec![0; jobs.max(1)];
+    for cost in costs {
+        if let Some(first_free) = ends.iter_mut().min() {
+            *first_free += cost;
+        }
+    }
+    ends.into_iter().max().unwrap_or(0)
 }
 
 /// How many units each group gets, given the jobs and the groups' weights: in proportion to
@@ -69,4 +119,50 @@ pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
             members
         })
         .collect()
+}
+
+/// Units cut from lanes, one per job: the sources laid out group after group, within a group
+/// the heaviest first, and a lane ended where the next source would take it further past its
+/// share than it stops short of it, its share being what is left (each unit's own cost
+/// counted) divided by the lanes left. No more lanes than jobs, nor than `MIN_UNIT_WEIGHT` of
+/// code in each.
+fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
+    let total: u64 = groups.iter().flatten().sum();
+    let used_groups = groups.iter().filter(|g| !g.is_empty()).count() as u64;
+    let lanes = (jobs as u64).min(total / MIN_UNIT_WEIGHT).max(1);
+    // A unit opens with every lane and every group but the first.
+    let mut left = total + MIN_UNIT_WEIGHT * (lanes + used_groups.max(1) - 1);
+    let mut lanes_left = lanes;
+    let mut share = left / lanes_left;
+    let mut load = 0;
+    let mut units = Vec::new();
+    for (g, weights) in groups.iter().enumerate() {
+        let mut order: Vec<usize> = (0..weights.len()).collect();
+        order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
+        let mut unit: Vec<usize> = Vec::new();
+        for n in order {
+            let opening = if unit.is_empty() { MIN_UNIT_WEIGHT } else { 0 };
+            let past = (load + opening + weights[n]).saturating_sub(share);
+            if lanes_left > 1 && load > 0 && past > share.saturating_sub(load) {
+                if !unit.is_empty() {
+                    units.push((g, std::mem::take(&mut unit)));
+                }
+                left = left.saturating_sub(load);
+                lanes_left -= 1;
+                share = left / lanes_left;
+                load = MIN_UNIT_WEIGHT;
+            } else {
+                load += opening;
+            }
+            load += weights[n];
+            unit.push(n);
+        }
+        if !unit.is_empty() {
+            units.push((g, unit));
+        }
+    }
+    for (_, unit) in &mut units {
+        unit.sort_unstable();
+    }
+    units
 }

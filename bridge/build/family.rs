@@ -17,13 +17,11 @@ pub enum Level {
     /// For the inner loops that run for every token of a macro call (token streams, the wire
     /// format, the cursor).
     Full,
-    /// For code that runs once per generated piece (the generators, the entry points):
-    /// optimised without the costly passes, which buy it nothing measurable since its
-    /// per-token work is done by calls into the code above.
-    Middle,
-    /// For the parsers, which run once per syntax node: as light as their frames allow, the
-    /// recursion's depth being bounded by the frame size that the stack sizing assumes.
-    Parser,
+    /// For code that runs once per syntax node or generated piece (the parsers, the
+    /// generators, the entry points), leaving the per-token work to calls into the code above:
+    /// as light as the parsers' frames allow, the recursion's depth being bounded by the frame
+    /// size that the stack sizing assumes.
+    Node,
     /// For code that runs a few times per call on a handful of tokens: optimised where it
     /// costs little compile time.
     Light,
@@ -44,9 +42,8 @@ impl Family {
     /// being what bounds the recursion (measured for GCC's -Og, not for MSVC's `/O1`).
     pub fn opt_level(self, level: Level) -> &'static str {
         match (self, level) {
-            (_, Level::Full) | (Family::Msvc, Level::Middle | Level::Parser) => "2",
-            (Family::Gnu, Level::Middle) => "1",
-            (Family::Gnu, Level::Parser | Level::Light) => "g",
+            (_, Level::Full) | (Family::Msvc, Level::Node) => "2",
+            (Family::Gnu, Level::Node | Level::Light) => "g",
             (Family::Msvc, Level::Light) => "1",
         }
     }

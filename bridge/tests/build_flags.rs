@@ -59,12 +59,10 @@ fn optimisation_levels_exist_in_each_family() {
     // `cc` passes GCC and Clang the level as `-O<level>`; MSVC knows only 1 and 2.
     let cases = [
         (Family::Gnu, Level::Full, "2"),
-        (Family::Gnu, Level::Middle, "1"),
-        (Family::Gnu, Level::Parser, "g"),
+        (Family::Gnu, Level::Node, "g"),
         (Family::Gnu, Level::Light, "g"),
         (Family::Msvc, Level::Full, "2"),
-        (Family::Msvc, Level::Middle, "2"),
-        (Family::Msvc, Level::Parser, "2"),
+        (Family::Msvc, Level::Node, "2"),
         (Family::Msvc, Level::Light, "1"),
     ];
     for (family, level, option) in cases {
@@ -146,7 +144,7 @@ fn the_toolchain_through_cc_gives_every_level_the_same_command() {
     let through_cc = cc_toolchain::Toolchain::from_env(target, target, root);
     let ours = found(target, &[], "/src/root");
     assert_eq!(through_cc.family(), ours.family());
-    for level in [Level::Full, Level::Middle, Level::Parser, Level::Light] {
+    for level in [Level::Full, Level::Node, Level::Light] {
         assert_eq!(
             words(&through_cc.compiler(level)),
             ours.compiler_words(level),
@@ -228,8 +226,8 @@ fn the_compiler_and_its_flags_are_those_cc_finds() {
 #[test]
 fn switching_off_the_defaults_keeps_the_optimisation_level() {
     let target = "x86_64-unknown-linux-gnu";
-    let words = found(target, &[("CRATE_CC_NO_DEFAULTS", "1")], "/r").compiler_words(Level::Middle);
-    assert_eq!(words, ["c++", "-O1", "-I", "/r", "-std=c++20", "-pipe"]);
+    let words = found(target, &[("CRATE_CC_NO_DEFAULTS", "1")], "/r").compiler_words(Level::Node);
+    assert_eq!(words, ["c++", "-Og", "-I", "/r", "-std=c++20", "-pipe"]);
 }
 
 #[test]
@@ -368,6 +366,55 @@ fn units_are_balanced_and_hold_every_source_once() {
     assert_eq!(
         chunks::weight("int a; // ;\nconst T kTable[] = {1, 2, 3};"),
         3
+    );
+}
+
+#[test]
+fn planned_units_hold_every_source_once_and_end_together() {
+    // Two levels as the build script weighs them with g++: the per-token sources, the others.
+    let groups: Vec<Vec<u64>> = vec![
+        vec![2518, 962, 761, 190, 189],
+        vec![
+            1332, 1158, 1090, 1025, 845, 660, 565, 544, 458, 373, 369, 308, 286, 260, 226, 218,
+            217, 180, 168, 145, 143, 74, 69, 41, 39, 35, 30, 5,
+        ],
+    ];
+    let total: u64 = groups.iter().flatten().sum();
+    let heaviest = *groups.iter().flatten().max().unwrap();
+    for jobs in 1..=16 {
+        let units = chunks::plan(jobs, &groups);
+        let mut seen: Vec<(usize, usize)> = units
+            .iter()
+            .flat_map(|(g, unit)| unit.iter().map(move |&n| (*g, n)))
+            .collect();
+        seen.sort_unstable();
+        let every: Vec<(usize, usize)> = (0..groups.len())
+            .flat_map(|g| (0..groups[g].len()).map(move |n| (g, n)))
+            .collect();
+        assert_eq!(seen, every, "{jobs} jobs: {units:?}");
+        assert!(units.windows(2).all(|w| w[0].0 <= w[1].0), "group order");
+        assert!(units.iter().all(|(_, u)| u.windows(2).all(|w| w[0] < w[1])));
+        assert!(
+            units.len() <= jobs + 1,
+            "{jobs} jobs: {} units",
+            units.len()
+        );
+        // Within a source and a unit's own cost of the best the jobs could do.
+        let ends = chunks::finish(jobs, &units, &groups);
+        let bound = total / jobs as u64 + heaviest + 2 * chunks::MIN_UNIT_WEIGHT;
+        assert!(
+            ends <= bound,
+            "{jobs} jobs: ends at {ends}, bound {bound}: {units:?}"
+        );
+    }
+    // Two jobs: one takes the bulk of the heavier level, the other the rest of it and the
+    // lighter level, where cutting each level evenly would leave one job idle for long.
+    let two = chunks::plan(2, &groups);
+    assert_eq!(two.len(), 3, "{two:?}");
+    let ends = chunks::finish(2, &two, &groups);
+    assert!(
+        ends <= (total + 3 * chunks::MIN_UNIT_WEIGHT) / 2 + heaviest,
+        "{ends}"
     );
 }
 
