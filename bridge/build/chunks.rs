@@ -6,10 +6,15 @@
 //! (a group) are cut into units of their own.
 
 /// What a unit costs beyond its sources' own code (headers, shared inline code), as the build
-/// script weighs sources (millions of the compiler's instructions: beyond the sum of what each
-/// source adds, g++ 12 spends about 2,000 million in the -O2 unit, 3,800 million in the -Og
-/// one); and the least code worth a lane of its own.
-pub const MIN_UNIT_WEIGHT: u64 = 2000;
+/// script weighs sources: millions of the compiler's instructions. Beyond the sum of what
+/// each source adds, g++ 12 spends about 2,000 million in the -O2 unit and 3,800 million in
+/// the -Og one.
+pub const UNIT_COST: u64 = 2000;
+
+/// The least code worth a unit of its own. Less than `UNIT_COST`: with jobs to spare, more
+/// units end sooner though they cost more in all (15 jobs: 7 units built 0.35 s later than
+/// 15 smaller ones).
+pub const MIN_UNIT_WEIGHT: u64 = 1000;
 
 /// The number of statements (semicolons) of a source, from which the build script estimates
 /// the cost of one it has not measured: unlike its size, this does not count the long tables
@@ -49,11 +54,11 @@ pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
 }
 
 /// When the last of `units` ends on `jobs` jobs, each taking the dearest unit left when it
-/// is free, each unit costing its sources and `MIN_UNIT_WEIGHT`.
+/// is free, each unit costing its sources and `UNIT_COST`.
 pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
     let mut costs: Vec<u64> = units
         .iter()
-        .map(|(g, unit)| MIN_UNIT_WEIGHT + unit.iter().map(|&n| groups[*g][n]).sum::<u64>())
+        .map(|(g, unit)| UNIT_COST + unit.iter().map(|&n| groups[*g][n]).sum::<u64>())
         .collect();
     costs.sort_unstable_by(|a, b| b.cmp(a));
     let mut ends = vec![0; jobs.max(1)];
@@ -131,7 +136,7 @@ fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
     let used_groups = groups.iter().filter(|g| !g.is_empty()).count() as u64;
     let lanes = (jobs as u64).min(total / MIN_UNIT_WEIGHT).max(1);
     // A unit opens with every lane and every group but the first.
-    let mut left = total + MIN_UNIT_WEIGHT * (lanes + used_groups.max(1) - 1);
+    let mut left = total + UNIT_COST * (lanes + used_groups.max(1) - 1);
     let mut lanes_left = lanes;
     let mut share = left / lanes_left;
     let mut load = 0;
@@ -141,7 +146,7 @@ fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
         order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
         let mut unit: Vec<usize> = Vec::new();
         for n in order {
-            let opening = if unit.is_empty() { MIN_UNIT_WEIGHT } else { 0 };
+            let opening = if unit.is_empty() { UNIT_COST } else { 0 };
             let past = (load + opening + weights[n]).saturating_sub(share);
             if lanes_left > 1 && load > 0 && past > share.saturating_sub(load) {
                 if !unit.is_empty() {
@@ -150,7 +155,7 @@ fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
                 left = left.saturating_sub(load);
                 lanes_left -= 1;
                 share = left / lanes_left;
-                load = MIN_UNIT_WEIGHT;
+                load = UNIT_COST;
             } else {
                 load += opening;
             }

@@ -401,7 +401,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
         );
         // Within a source and a unit's own cost of the best the jobs could do.
         let ends = chunks::finish(jobs, &units, &groups);
-        let bound = total / jobs as u64 + heaviest + 2 * chunks::MIN_UNIT_WEIGHT;
+        let bound = total / jobs as u64 + heaviest + 2 * chunks::UNIT_COST;
         assert!(
             ends <= bound,
             "{jobs} jobs: ends at {ends}, bound {bound}: {units:?}"
@@ -413,7 +413,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
     assert_eq!(two.len(), 3, "{two:?}");
     let ends = chunks::finish(2, &two, &groups);
     assert!(
-        ends <= (total + 3 * chunks::MIN_UNIT_WEIGHT) / 2 + heaviest,
+        ends <= (total + 3 * chunks::UNIT_COST) / 2 + heaviest,
         "{ends}"
     );
 }
