@@ -277,7 +277,7 @@ fn main() {
     // The dearest first, whatever its level: with two jobs, the -Og unit of the parsers started
     // after the -O2 one would finish seconds after the others. (The archive keeps the units'
     // own order, the per-token code first, so that its copies of inline functions are linked.)
-    stale.sort_by_key(|&u| std::cmp::Reverse(units[u].cost));
+    chunks::sort_by_key(&mut stale, |&u| std::cmp::Reverse(units[u].cost));
     // For the build log (cargo keeps a build script's output in the target directory).
     println!(
         "{} units for {jobs} jobs ({}), {} to compile",
@@ -287,7 +287,7 @@ fn main() {
     );
     let mut failures = compile_all(&units, &command_of, &stale, limit, jobs);
     if !failures.is_empty() {
-        failures.sort_by_key(|(u, _)| *u);
+        chunks::sort_by_key(&mut failures, |(u, _)| *u);
         let (first, failure) = &failures[0];
         let cxx20 = match failure {
             Failure::Failed { .. } => Some(accepts_cxx20(&toolchain, family, &out_dir)),

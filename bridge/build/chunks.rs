@@ -60,7 +60,7 @@ pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
         .iter()
         .map(|(g, unit)| UNIT_COST + unit.iter().map(|&n| groups[*g][n]).sum::<u64>())
         .collect();
-    costs.sort_unstable_by(|a, b| b.cmp(a));
+    sort_by_key(&mut costs, |&cost| std::cmp::Reverse(cost));
     let mut ends = vec![0; jobs.max(1)];
     for cost in costs {
         if let Some(first_free) = ends.iter_mut().min() {
@@ -108,7 +108,7 @@ pub fn units_per_group(jobs: usize, groups: &[(u64, usize)]) -> Vec<usize> {
 pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
     let units = units.clamp(1, weights.len().max(1));
     let mut order: Vec<usize> = (0..weights.len()).collect();
-    order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
+    sort_by_key(&mut order, |&n| std::cmp::Reverse(weights[n]));
     let mut filled: Vec<(u64, Vec<usize>)> = vec![(0, Vec::new()); units];
     for n in order {
         let lightest = (0..units).min_by_key(|&u| filled[u].0).unwrap_or(0);
@@ -116,11 +116,11 @@ pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
         filled[lightest].1.push(n);
     }
     filled.retain(|(_, members)| !members.is_empty());
-    filled.sort_by_key(|(weight, _)| std::cmp::Reverse(*weight));
+    sort_by_key(&mut filled, |(weight, _)| std::cmp::Reverse(*weight));
     filled
         .into_iter()
         .map(|(_, mut members)| {
-            members.sort_unstable();
+            sort_by_key(&mut members, |&n| n);
             members
         })
         .collect()
@@ -143,7 +143,7 @@ fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
     let mut units = Vec::new();
     for (g, weights) in groups.iter().enumerate() {
         let mut order: Vec<usize> = (0..weights.len()).collect();
-        order.sort_by_key(|&n| std::cmp::Reverse(weights[n]));
+        sort_by_key(&mut order, |&n| std::cmp::Reverse(weights[n]));
         let mut unit: Vec<usize> = Vec::new();
         for n in order {
             let opening = if unit.is_empty() { UNIT_COST } else { 0 };
@@ -167,7 +167,20 @@ fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
         }
     }
     for (_, unit) in &mut units {
-        unit.sort_unstable();
+        sort_by_key(unit, |&n| n);
     }
     units
+}
+
+/// Sorts `items` by `key`, keeping the order of equal ones: an insertion sort, since the lists
+/// here hold a few dozen items at most. The standard library's sorts, instantiated for each
+/// list, were a fifth of the build script's code to compile.
+pub fn sort_by_key<T, K: Ord>(items: &mut [T], key: impl Fn(&T) -> K) {
+    for end in 1..items.len() {
+        let mut at = end;
+        while at > 0 && key(&items[at - 1]) > key(&items[at]) {
+            items.swap(at - 1, at);
+            at -= 1;
+        }
+    }
 }
