@@ -68,9 +68,9 @@ const PER_TOKEN: [&str; 5] = [
 /// GCC and Clang they share -Og: as one unit they cost the compiler three quarters of the
 /// instructions that the generators at -O1 and the parsers at -Og took as two, and an
 /// expansion 4% more instructions (callgrind, through rustc: moves and copies of whole token
-/// streams and syntax trees left as calls). The parsers' frames at that level stay within the bound that the
-/// stack sizing assumes (the deep-input tests, with the whole core built at -Og: 1440 bytes
-/// a level, bound 2048).
+/// streams and syntax trees left as calls). The parsers' frames at that level stay within the
+/// bound that the stack sizing assumes (the deep-input tests, with the whole core built at
+/// -Og: 1440 bytes a level, bound 2048).
 const PER_CALL: [&str; 11] = [
     "syntax/token_text.cpp",
     "syntax/lexer.cpp",
