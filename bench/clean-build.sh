@@ -9,7 +9,7 @@
 #    Every round builds each crate once per job count from an empty target directory; the order
 #    of the crates alternates between rounds, so that a change of the machine's load hits both.
 #    Measures the median wall time and the median CPU time (user+sys of cargo and everything it
-#    waited for) per crate and job count.
+#    waited for) per crate and job count, and prints the best round's wall time too.
 # 2. The expansion overhead per call: N `#[vornix::test]` functions against their expansion
 #    written out by vornix-expand, and N `#[async_attributes::test]` functions against a
 #    handwritten twin of what that attribute emits; every crate is type-checked once per
@@ -165,6 +165,21 @@ for jobs in "${job_counts[@]}"; do
       row "clean build $label, CPU" "$(median 4 ours "$jobs")" "$(median 4 peer "$jobs")" s "$b"
     fi
   done
+done
+# On a machine whose speed drifts, single builds spread by a third within a run; the best
+# round of each is closest to what an undisturbed build takes.
+best() {  # crate jobs -> the shortest wall time over the rounds
+  awk -v k="$1 $2" '$1" "$2 == k {print $3}' "$results" | sort -g | head -n 1
+}
+echo 'best rounds, wall, ours / peer:'
+for jobs in "${job_counts[@]}"; do
+  label="-j$jobs"
+  [ "$jobs" != default ] || label="default ($default_jobs)"
+  printf '  %s: %.2f s / %.2f s = %.2fx' "$label" "$(best ours "$jobs")" "$(best peer "$jobs")" \
+    "$(ratio "$(best ours "$jobs")" "$(best peer "$jobs")")"
+  [ -z "$baseline" ] ||
+    printf ' (baseline %.2fx)' "$(ratio "$(best base "$jobs")" "$(best peer "$jobs")")"
+  printf '\n'
 done
 
 # --- expansion overhead per call ---
