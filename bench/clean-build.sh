@@ -17,6 +17,9 @@
 #    other load than wall time) divided by N is the cost of a call.
 #    The peer's expansion calls `async_std::task::block_on`: a stand-in crate of a few lines,
 #    generated here, answers to that name (no other runtime is installed).
+# 3. With valgrind installed (and VORNIX_BENCH_CALLGRIND not 0), what the machine's load does
+#    not move: the instructions per call of the same expansions, rustc under callgrind, and the
+#    instructions of every process of a clean `cargo build -j1` of each crate, by program.
 #
 # Ends with a markdown table of the medians and the ratios ours/peer, ready to paste into
 # bench/README.md.
@@ -306,6 +309,50 @@ if command -v valgrind >/dev/null && [ "${VORNIX_BENCH_CALLGRIND:-1}" != 0 ]; th
   row "expansion per call (instructions)" \
     "$(echo "$(per_call_ir ours-annotated-counted ours-twin-counted) / 1000" | bc -l)" \
     "$(echo "$(per_call_ir peer-annotated-counted peer-twin-counted) / 1000" | bc -l)" k "$b"
+
+  # What a clean build at one job does, in instructions: every process of `cargo build -j1`
+  # (cargo, rustc, the build scripts, the C++ compiler, assembler and linker) under callgrind,
+  # the crates side by side. Unlike the times, the count does not move with the machine.
+  counting=()
+  for crate in "${crates[@]}"; do
+    rm -rf "$work/target-$crate" "$work/callgrind-$crate"
+    mkdir -p "$work/callgrind-$crate"
+    (cd "$work/$crate" && valgrind --tool=callgrind --trace-children=yes \
+      --callgrind-out-file="$work/callgrind-$crate/%p.out" \
+      cargo build -q -j1 --target-dir "$work/target-$crate" >"$work/callgrind-$crate.log" 2>&1) &
+    counting+=("$!")
+  done
+  for ((i = 0; i < ${#crates[@]}; i++)); do
+    wait "${counting[i]}" || {
+      tail "$work/callgrind-${crates[i]}.log"
+      echo "counting the build of ${crates[i]} failed" >&2
+      exit 1
+    }
+  done
+  by_program() {  # crate -> "instructions program" lines, the dearest first
+    awk '/^cmd:/ {
+           n = split($2, path, "/"); program = path[n]
+           if (program == "rustc" && match($0, /--crate-name [^ ]+/))
+             program = "rustc " substr($0, RSTART + 13, RLENGTH - 13)
+           else if (program ~ /^build[-_]script/) program = "build script run"
+         }
+         /^summary:/ { total[program] += $2 }
+         END { for (p in total) printf "%.0f %s\n", total[p], p }' "$work/callgrind-$1"/*.out |
+      sort -rn
+  }
+  echo 'a clean build at -j1, instructions of every process (G = 10^9):'
+  for crate in "${crates[@]}"; do
+    all=$(by_program "$crate" | awk '{s += $1} END {printf "%.0f", s}')
+    printf '  %s: %.2f G:' "$crate" "$(echo "$all / 10^9" | bc -l)"
+    by_program "$crate" | head -n 5 |
+      awk '{printf " %s %.2f G;", substr($0, index($0, " ") + 1), $1 / 1e9}'
+    printf '\n'
+    eval "ir_$crate=$all"
+  done
+  b=
+  [ -z "$baseline" ] || b=$(echo "${ir_base:?} / 10^9" | bc -l)
+  row "clean build -j1, instructions" "$(echo "${ir_ours:?} / 10^9" | bc -l)" \
+    "$(echo "${ir_peer:?} / 10^9" | bc -l)" G "$b"
 fi
 
 printf '\nload average after: %s (%d cores); taken %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)" \
