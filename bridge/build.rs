@@ -182,18 +182,13 @@ fn main() {
 
     let list = std::fs::read_to_string(root.join(SOURCE_LIST))
         .unwrap_or_else(|e| panic!("cannot read {SOURCE_LIST}: {e}"));
-    let sources: Vec<&str> = list
-        .lines()
-        .map(str::trim)
-        .filter(|line| !line.is_empty() && !line.starts_with('#'))
-        .collect();
-    let texts: Vec<String> = sources
-        .iter()
-        .map(|name| {
-            std::fs::read_to_string(root.join(name))
-                .unwrap_or_else(|e| panic!("cannot read {name}: {e}"))
-        })
-        .collect();
+    let mut sources: Vec<&str> = Vec::new();
+    for line in list.lines() {
+        let line = line.trim();
+        if !line.is_empty() && !line.starts_with('#') {
+            sources.push(line);
+        }
+    }
 
     let toolchain = Toolchain::from_env(&target, &host, &root);
     let family = toolchain.family();
@@ -209,46 +204,41 @@ fn main() {
             .max(1),
     };
 
-    // Sources whose levels are the same option for this compiler share units.
-    let levels: Vec<Level> = ALL_LEVELS.iter().fold(Vec::new(), |mut kept, &level| {
+    // Sources whose levels are the same option for this compiler share units: a group of
+    // sources, and their weights, per option.
+    let mut levels: Vec<Level> = Vec::new();
+    for level in ALL_LEVELS {
         let option = family.opt_level(level);
-        if !kept.iter().any(|&k| family.opt_level(k) == option) {
-            kept.push(level);
+        if !levels.iter().any(|&kept| family.opt_level(kept) == option) {
+            levels.push(level);
         }
-        kept
-    });
-    let level_in_use = |source: &str| {
-        let option = family.opt_level(level_of(source));
-        *levels
+    }
+    let mut groups: Vec<Vec<usize>> = vec![Vec::new(); levels.len()];
+    let mut group_weights: Vec<Vec<u64>> = vec![Vec::new(); levels.len()];
+    for (n, &source) in sources.iter().enumerate() {
+        let text = std::fs::read_to_string(root.join(source))
+            .unwrap_or_else(|e| panic!("cannot read {source}: {e}"));
+        let level = level_of(source);
+        let option = family.opt_level(level);
+        let g = levels
             .iter()
-            .find(|&&level| family.opt_level(level) == option)
-            .expect("every option has a level")
-    };
-    let groups: Vec<Vec<usize>> = levels
-        .iter()
-        .map(|&level| {
-            (0..sources.len())
-                .filter(|&n| level_in_use(sources[n]) == level)
-                .collect()
-        })
-        .collect();
-    let weights: Vec<u64> = texts
-        .iter()
-        .zip(&sources)
-        .map(|(text, source)| cost(source, level_of(source), text))
-        .collect();
-    let group_weights: Vec<Vec<u64>> = groups
-        .iter()
-        .map(|members| members.iter().map(|&n| weights[n]).collect())
-        .collect();
+            .position(|&kept| family.opt_level(kept) == option)
+            .expect("every option has a level");
+        groups[g].push(n);
+        group_weights[g].push(cost(source, level, &text));
+    }
 
     let unit_dir = out_dir.join("core");
     std::fs::create_dir_all(&unit_dir).expect("cannot create the object directory");
     let mut units = Vec::new();
     for (g, picked) in chunks::plan(jobs, &group_weights) {
         let (level, members) = (levels[g], &groups[g]);
-        let names: Vec<&str> = picked.iter().map(|&k| sources[members[k]]).collect();
-        let cost = picked.iter().map(|&k| group_weights[g][k]).sum();
+        let mut names: Vec<&str> = Vec::new();
+        let mut cost = 0;
+        for &k in &picked {
+            names.push(sources[members[k]]);
+            cost += group_weights[g][k];
+        }
         let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
         let file = unit_dir.join(format!("{stem}.cpp"));
         write_if_changed(&file, &unit_text(&root, &names));
@@ -271,9 +261,12 @@ fn main() {
         cmd
     };
 
-    let mut stale: Vec<usize> = (0..units.len())
-        .filter(|&u| !up_to_date(&units[u], &command_of(u)))
-        .collect();
+    let mut stale: Vec<usize> = Vec::new();
+    for (u, unit) in units.iter().enumerate() {
+        if !up_to_date(unit, &command_of(u)) {
+            stale.push(u);
+        }
+    }
     // The dearest first, whatever its level: with two jobs, the -Og unit of the parsers started
     // after the -O2 one would finish seconds after the others. (The archive keeps the units'
     // own order, the per-token code first, so that its copies of inline functions are linked.)
@@ -301,7 +294,10 @@ fn main() {
         std::process::exit(1);
     }
 
-    let objects: Vec<PathBuf> = units.into_iter().map(|unit| unit.object).collect();
+    let mut objects: Vec<PathBuf> = Vec::new();
+    for unit in units {
+        objects.push(unit.object);
+    }
     if let Err(e) = toolchain.archive(&objects, &out_dir, "vornix_core") {
         eprintln!("error: the C++ core of vornix-macros could not be archived: {e}");
         std::process::exit(1);
@@ -334,7 +330,10 @@ fn write_if_changed(path: &Path, text: &str) {
 /// includes are written from the root (`#include "syntax/cursor.h"`); standard headers change
 /// only with the compiler, and a change of compiler reruns the whole build.
 fn project_files(root: &Path, names: &[&str]) -> Vec<PathBuf> {
-    let mut seen: Vec<PathBuf> = names.iter().map(|name| root.join(name)).collect();
+    let mut seen: Vec<PathBuf> = Vec::new();
+    for name in names {
+        seen.push(root.join(name));
+    }
     let mut pending = seen.clone();
     while let Some(file) = pending.pop() {
         let text = std::fs::read_to_string(&file).unwrap_or_default();
@@ -418,7 +417,11 @@ fn compile_all(
             });
             server.reclaim();
         }
-        Limit::Shared(_) | Limit::One => stale.iter().for_each(|&u| run(u)),
+        Limit::Shared(_) | Limit::One => {
+            for &u in stale {
+                run(u);
+            }
+        }
         Limit::Own => {
             let next = AtomicUsize::new(0);
             thread::scope(|scope| {

@@ -35,7 +35,10 @@ pub type Unit = (usize, Vec<usize>);
 /// heavier level's bulk and the other the lighter level and the rest. The one whose units,
 /// started dearest first, all end soonest is kept; the first on a tie.
 pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
-    let sizes: Vec<(u64, usize)> = groups.iter().map(|g| (g.iter().sum(), g.len())).collect();
+    let mut sizes: Vec<(u64, usize)> = Vec::new();
+    for weights in groups {
+        sizes.push((weights.iter().sum(), weights.len()));
+    }
     let counts = units_per_group(jobs, &sizes);
     let mut even = Vec::new();
     for (g, weights) in groups.iter().enumerate() {
@@ -56,10 +59,14 @@ pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
 /// When the last of `units` ends on `jobs` jobs, each taking the dearest unit left when it
 /// is free, each unit costing its sources and `UNIT_COST`.
 pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
-    let mut costs: Vec<u64> = units
-        .iter()
-        .map(|(g, unit)| UNIT_COST + unit.iter().map(|&n| groups[*g][n]).sum::<u64>())
-        .collect();
+    let mut costs: Vec<u64> = Vec::new();
+    for (g, unit) in units {
+        let mut cost = UNIT_COST;
+        for &n in unit {
+            cost += groups[*g][n];
+        }
+        costs.push(cost);
+    }
     sort_by_key(&mut costs, |&cost| std::cmp::Reverse(cost));
     let mut ends = vec![0; jobs.max(1)];
     for cost in costs {
@@ -75,20 +82,23 @@ pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
 /// `MIN_UNIT_WEIGHT` allows, and no more in all than `jobs` unless every group needs its own.
 /// Jobs left over by rounding down go one by one to the group whose units are heaviest.
 pub fn units_per_group(jobs: usize, groups: &[(u64, usize)]) -> Vec<usize> {
-    let total: u64 = groups.iter().map(|&(weight, _)| weight).sum::<u64>().max(1);
+    let mut total: u64 = 0;
+    for &(weight, _) in groups {
+        total += weight;
+    }
+    let total = total.max(1);
     let most = |&(weight, sources): &(u64, usize)| {
         ((weight / MIN_UNIT_WEIGHT).max(1) as usize).min(sources)
     };
-    let mut counts: Vec<usize> = groups
-        .iter()
-        .map(|group| {
-            if group.1 == 0 {
-                return 0;
-            }
-            let share = (jobs as u64 * group.0 / total) as usize;
+    let mut counts: Vec<usize> = Vec::new();
+    for group in groups {
+        let share = (jobs as u64 * group.0 / total) as usize;
+        counts.push(if group.1 == 0 {
+            0
+        } else {
             share.clamp(1, most(group))
-        })
-        .collect();
+        });
+    }
     while counts.iter().sum::<usize>() < jobs {
         let heaviest = (0..groups.len())
             .filter(|&g| counts[g] < most(&groups[g]))
@@ -117,13 +127,12 @@ pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
     }
     filled.retain(|(_, members)| !members.is_empty());
     sort_by_key(&mut filled, |(weight, _)| std::cmp::Reverse(*weight));
-    filled
-        .into_iter()
-        .map(|(_, mut members)| {
-            sort_by_key(&mut members, |&n| n);
-            members
-        })
-        .collect()
+    let mut units = Vec::new();
+    for (_, mut members) in filled {
+        sort_by_key(&mut members, |&n| n);
+        units.push(members);
+    }
+    units
 }
 
 /// Units cut from lanes, one per job: the sources laid out group after group, within a group
@@ -132,8 +141,11 @@ pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
 /// counted) divided by the lanes left. No more lanes than jobs, nor than `MIN_UNIT_WEIGHT` of
 /// code in each.
 fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
-    let total: u64 = groups.iter().flatten().sum();
-    let used_groups = groups.iter().filter(|g| !g.is_empty()).count() as u64;
+    let (mut total, mut used_groups) = (0, 0);
+    for weights in groups {
+        total += weights.iter().sum::<u64>();
+        used_groups += u64::from(!weights.is_empty());
+    }
     let lanes = (jobs as u64).min(total / MIN_UNIT_WEIGHT).max(1);
     // A unit opens with every lane and every group but the first.
     let mut left = total + UNIT_COST * (lanes + used_groups.max(1) - 1);

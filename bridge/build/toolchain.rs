@@ -70,7 +70,7 @@ impl Toolchain {
         }
         flags.push("-I".into());
         flags.push(include.to_string_lossy().into_owned());
-        flags.extend(Family::Gnu.flags().iter().map(|f| f.to_string()));
+        flags.extend(words(Family::Gnu.flags()));
 
         let archiver = var("AR").unwrap_or_else(|| default_archiver(host).to_string());
         let stdlib = match var("CXXSTDLIB") {
@@ -236,10 +236,7 @@ fn default_archiver(host: &str) -> &'static str {
 /// or, for Clang by name, as a target triple. (Of `cc`'s architecture flags, those for targets
 /// that are never a host, such as bare-metal ARM, are left out.)
 fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
-    let mut flags: Vec<String> = ["-ffunction-sections", "-fdata-sections", "-fPIC"]
-        .iter()
-        .map(|f| f.to_string())
-        .collect();
+    let mut flags = words(&["-ffunction-sections", "-fdata-sections", "-fPIC"]);
     let darwin_arch = darwin_arch(target).filter(|_| target.contains("darwin"));
     if clang {
         flags.push(match darwin_arch {
@@ -262,8 +259,17 @@ fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
     if crt_static {
         flags.push("-static".into());
     }
-    flags.extend(host_arch_flags(target).iter().map(|f| f.to_string()));
+    flags.extend(words(&host_arch_flags(target)));
     flags
+}
+
+/// Owned copies of `flags`.
+fn words(flags: &[&str]) -> Vec<String> {
+    let mut words = Vec::new();
+    for flag in flags {
+        words.push(flag.to_string());
+    }
+    words
 }
 
 /// The instruction set and floating-point ABI that `cc` names for the Linux hosts of 32-bit
