@@ -47,13 +47,14 @@ const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 
 /// Sources whose code runs for every token that a macro call reads or writes: the token
-/// streams and their builder, the wire format between the bridge and the core, the cursor.
-/// Callgrind finds most of an expansion's instructions here, and a lighter level costs it
-/// (record writers, character classes and vector growth left as calls): fully optimised.
-const PER_TOKEN: [&str; 5] = [
+/// streams and their builder, the wire format between the bridge and the core, the keyword
+/// check. Callgrind finds most of an expansion's instructions here, and a lighter level costs
+/// it (record writers, character classes and vector growth left as calls): fully optimised.
+/// (The cursor's per-token steps are inline in its header; what `syntax/cursor.cpp` holds
+/// costs an expansion 0.16% more instructions at -Og, and g++ half a billion fewer.)
+const PER_TOKEN: [&str; 4] = [
     "syntax/token_stream.cpp",
     "syntax/token_builder.cpp",
-    "syntax/cursor.cpp",
     "syntax/keywords.cpp",
     "src/wire.cpp",
 ];
@@ -105,7 +106,7 @@ const MEASURED: [(&str, u64); 33] = [
     ("src/select/declare_output_enum.cpp", 69),
     ("src/wire.cpp", 2518),
     ("syntax/attr.cpp", 218),
-    ("syntax/cursor.cpp", 761),
+    ("syntax/cursor.cpp", 247),
     ("syntax/deep_stack.cpp", 74),
     ("syntax/expr.cpp", 1025),
     ("syntax/generics.cpp", 260),

@@ -14,8 +14,8 @@ pub enum Family {
 /// How much a group of sources is worth optimising.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub enum Level {
-    /// For the inner loops that run for every token of a macro call (token streams, the wire
-    /// format, the cursor).
+    /// For the inner loops that run for every token of a macro call (token streams and their
+    /// builder, the wire format, the keyword check).
     Full,
     /// For code that runs once per syntax node or generated piece (the parsers, the
     /// generators, the entry points), leaving the per-token work to calls into the code above:
