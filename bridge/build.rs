@@ -141,8 +141,6 @@ fn cost(source: &str, level: Level, text: &str) -> u64 {
     }
 }
 
-const ALL_LEVELS: [Level; 3] = [Level::Full, Level::Node, Level::Light];
-
 /// The level a source is compiled at.
 fn level_of(source: &str) -> Level {
     if PER_TOKEN.contains(&source) {
@@ -208,7 +206,7 @@ fn main() {
     // Sources whose levels are the same option for this compiler share units: a group of
     // sources, and their weights, per option.
     let mut levels: Vec<Level> = Vec::new();
-    for level in ALL_LEVELS {
+    for level in Level::ALL {
         let option = family.opt_level(level);
         if !levels.iter().any(|&kept| family.opt_level(kept) == option) {
             levels.push(level);
@@ -235,11 +233,10 @@ fn main() {
     for (g, picked) in chunks::plan(jobs, &group_weights) {
         let (level, members) = (levels[g], &groups[g]);
         let mut names: Vec<&str> = Vec::new();
-        let mut cost = 0;
         for &k in &picked {
             names.push(sources[members[k]]);
-            cost += group_weights[g][k];
         }
+        let cost = chunks::weight_of(&group_weights[g], &picked);
         let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
         let file = unit_dir.join(format!("{stem}.cpp"));
         write_if_changed(&file, &unit_text(&root, &names));

@@ -28,7 +28,7 @@ impl Toolchain {
         for flag in family.flags() {
             base.flag(flag);
         }
-        let tools = [Level::Full, Level::Node, Level::Light]
+        let tools = Level::ALL
             .into_iter()
             .map(|level| {
                 let mut build = base.clone();

@@ -23,6 +23,15 @@ pub fn weight(text: &str) -> u64 {
     text.bytes().filter(|&b| b == b';').count() as u64
 }
 
+/// What the sources `members` of a group with `weights` weigh together.
+pub fn weight_of(weights: &[u64], members: &[usize]) -> u64 {
+    let mut total = 0;
+    for &n in members {
+        total += weights[n];
+    }
+    total
+}
+
 /// A unit: the index of its group and the indices of some of that group's sources, in order.
 pub type Unit = (usize, Vec<usize>);
 
@@ -61,11 +70,7 @@ pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
 pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
     let mut costs: Vec<u64> = Vec::new();
     for (g, unit) in units {
-        let mut cost = UNIT_COST;
-        for &n in unit {
-            cost += groups[*g][n];
-        }
-        costs.push(cost);
+        costs.push(UNIT_COST + weight_of(&groups[*g], unit));
     }
     sort_by_key(&mut costs, |&cost| std::cmp::Reverse(cost));
     let mut ends = vec![0; jobs.max(1)];

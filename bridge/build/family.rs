@@ -27,6 +27,11 @@ pub enum Level {
     Light,
 }
 
+impl Level {
+    /// Every level, dearest first.
+    pub const ALL: [Level; 3] = [Level::Full, Level::Node, Level::Light];
+}
+
 impl Family {
     pub fn of(msvc_like: bool) -> Family {
         if msvc_like {

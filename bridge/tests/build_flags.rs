@@ -144,7 +144,7 @@ fn the_toolchain_through_cc_gives_every_level_the_same_command() {
     let through_cc = cc_toolchain::Toolchain::from_env(target, target, root);
     let ours = found(target, &[], "/src/root");
     assert_eq!(through_cc.family(), ours.family());
-    for level in [Level::Full, Level::Node, Level::Light] {
+    for level in Level::ALL {
         assert_eq!(
             words(&through_cc.compiler(level)),
             ours.compiler_words(level),
