@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <optional>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "syntax/span.h"
@@ -46,28 +47,67 @@ class [[nodiscard]] MacroError {
   pthread_t thread_;
 };
 
-// Fallible results: the value, or the first error, by value.
+// Fallible results: the value, or the first error, by value. A plain tagged union: every
+// parser returns one, for a dozen value types, and two `std::optional`s per type cost the
+// compiler several times what this does.
 template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)), ok_(true) {}            // NOLINT: implicit by design
   Result(MacroError error) : error_(std::move(error)), ok_(false) {}  // NOLINT
+  Result(Result&& other) noexcept : ok_(other.ok_) { construct_from(std::move(other)); }
+  Result(const Result& other) : ok_(other.ok_) { construct_from(other); }
+  Result& operator=(Result&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      construct_from(std::move(other));
+    }
+    return *this;
+  }
+  Result& operator=(const Result& other) {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      construct_from(other);
+    }
+    return *this;
+  }
+  ~Result() { destroy(); }
 
   [[nodiscard]] bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
-  T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
-  T&& value() && { return std::move(*value_); }
-  T& operator*() & { return *value_; }
-  const T& operator*() const& { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  MacroError& error() & { return *error_; }
-  MacroError&& error() && { return std::move(*error_); }
+  T& value() & { return value_; }
+  const T& value() const& { return value_; }
+  T&& value() && { return std::move(value_); }
+  T& operator*() & { return value_; }
+  const T& operator*() const& { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+  MacroError& error() & { return error_; }
+  MacroError&& error() && { return std::move(error_); }
 
  private:
-  std::optional<T> value_;
-  std::optional<MacroError> error_;
+  template <class R>
+  void construct_from(R&& other) {
+    if (ok_) {
+      new (&value_) T(std::forward<R>(other).value_);
+    } else {
+      new (&error_) MacroError(std::forward<R>(other).error_);
+    }
+  }
+  void destroy() {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~MacroError();
+    }
+  }
+
+  union {
+    T value_;
+    MacroError error_;
+  };
   bool ok_;
 };
 
