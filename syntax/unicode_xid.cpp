@@ -2,10 +2,8 @@
 
 #include "syntax/unicode_xid.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <vector>
 
 namespace syntax {
 
@@ -1925,29 +1923,59 @@ const ClassRange kCombiningClasses[] = {
     {0x1E94A, 0x1E94A, 7},
 };
 
-template <size_t N>
-bool in_table(const CodeRange (&table)[N], char32_t c) {
-  const CodeRange* it = std::upper_bound(std::begin(table), std::end(table), c,
-                                         [](char32_t v, const CodeRange& r) { return v < r.lo; });
-  return it != std::begin(table) && c <= std::prev(it)->hi;
+// The keys the tables are sorted by.
+constexpr uint64_t pair_key(char32_t first, char32_t second) {
+  return (uint64_t{first} << 32) | second;
+}
+uint64_t key_of(const CodeRange& row) {
+  return row.lo;
+}
+uint64_t key_of(const ClassRange& row) {
+  return row.lo;
+}
+uint64_t key_of(const Decomposition& row) {
+  return row.c;
+}
+uint64_t key_of(const Composition& row) {
+  return pair_key(row.first, row.second);
+}
+
+// The last row of a sorted table whose key is at most `key`, or null: a binary search.
+template <class Row, size_t N>
+const Row* last_row_at_or_below(const Row (&table)[N], uint64_t key) {
+  size_t below = 0;  // rows [0, below) have keys <= key
+  size_t above = N;  // rows [above, N) have keys > key
+  while (below < above) {
+    const size_t mid = below + (above - below) / 2;
+    if (key_of(table[mid]) <= key) {
+      below = mid + 1;
+    } else {
+      above = mid;
+    }
+  }
+  return below == 0 ? nullptr : &table[below - 1];
+}
+
+bool in_table(const CodeRange* row, char32_t c) {
+  return row != nullptr && c <= row->hi;
 }
 
 }  // namespace
 
 bool is_xid_start(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return in_table(kXidStart, c);
+  return in_table(last_row_at_or_below(kXidStart, c), c);
 }
 
 bool is_xid_continue(char32_t c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
-  return in_table(kXidContinue, c);
+  return in_table(last_row_at_or_below(kXidContinue, c), c);
 }
 
 bool is_escaped_by_debug(char32_t c) {
-  return in_table(kDebugEscaped, c);
+  return in_table(last_row_at_or_below(kDebugEscaped, c), c);
 }
 
 namespace {
@@ -1963,14 +1991,11 @@ constexpr char32_t kSyllableCount = kLeadCount * kVowelCount * kTrailCount;
 
 uint8_t combining_class(char32_t c) {
   if (c < 0x300) return 0;
-  const ClassRange* it =
-      std::upper_bound(std::begin(kCombiningClasses), std::end(kCombiningClasses), c,
-                       [](char32_t v, const ClassRange& r) { return v < r.lo; });
-  if (it == std::begin(kCombiningClasses) || c > std::prev(it)->hi) return 0;
-  return std::prev(it)->combining_class;
+  const ClassRange* row = last_row_at_or_below(kCombiningClasses, c);
+  return row != nullptr && c <= row->hi ? row->combining_class : 0;
 }
 
-void decompose(char32_t c, std::vector<char32_t>& out) {
+void decompose(char32_t c, std::u32string& out) {
   if (c >= kHangulBase && c < kHangulBase + kSyllableCount) {
     const char32_t s = c - kHangulBase;
     out.push_back(kLeadBase + s / (kVowelCount * kTrailCount));
@@ -1978,11 +2003,9 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
     if (s % kTrailCount != 0) out.push_back(kTrailBase + s % kTrailCount);
     return;
   }
-  const Decomposition* it =
-      std::lower_bound(std::begin(kDecompositions), std::end(kDecompositions), c,
-                       [](const Decomposition& d, char32_t v) { return d.c < v; });
-  if (it != std::end(kDecompositions) && it->c == c) {
-    out.insert(out.end(), kDecompositionChars + it->at, kDecompositionChars + it->at + it->len);
+  const Decomposition* row = last_row_at_or_below(kDecompositions, c);
+  if (row != nullptr && row->c == c) {
+    out.append(kDecompositionChars + row->at, row->len);
   } else {
     out.push_back(c);
   }
@@ -1998,19 +2021,36 @@ char32_t compose(char32_t a, char32_t b) {
       (a - kHangulBase) % kTrailCount == 0 && b > kTrailBase && b < kTrailBase + kTrailCount) {
     return a + (b - kTrailBase);
   }
-  const Composition* it =
-      std::lower_bound(std::begin(kCompositions), std::end(kCompositions), std::pair{a, b},
-                       [](const Composition& c, std::pair<char32_t, char32_t> v) {
-                         return c.first < v.first || (c.first == v.first && c.second < v.second);
-                       });
-  if (it != std::end(kCompositions) && it->first == a && it->second == b) return it->composed;
-  return 0;
+  const Composition* row = last_row_at_or_below(kCompositions, pair_key(a, b));
+  return row != nullptr && row->first == a && row->second == b ? row->composed : 0;
+}
+
+// Sorts a run of combining marks by class, keeping the order of equal classes. Short runs (the
+// usual one or two marks) by insertion; a long run by counting, so that a run of any length
+// costs time in proportion to it.
+void sort_marks(char32_t* run, size_t n) {
+  constexpr size_t kShortRun = 32;
+  if (n <= kShortRun) {
+    for (size_t i = 1; i < n; ++i) {
+      const char32_t mark = run[i];
+      const uint8_t cls = combining_class(mark);
+      size_t j = i;
+      for (; j > 0 && combining_class(run[j - 1]) > cls; --j) run[j] = run[j - 1];
+      run[j] = mark;
+    }
+    return;
+  }
+  size_t starts[257] = {};
+  for (size_t i = 0; i < n; ++i) ++starts[combining_class(run[i]) + 1];
+  for (size_t k = 1; k < 257; ++k) starts[k] += starts[k - 1];
+  const std::u32string marks(run, n);
+  for (char32_t mark : marks) run[starts[combining_class(mark)]++] = mark;
 }
 
 }  // namespace
 
 std::u32string to_nfc(std::u32string_view text) {
-  std::vector<char32_t> d;
+  std::u32string d;
   d.reserve(text.size());
   for (char32_t c : text) decompose(c, d);
   // Canonical order: each run of combining marks sorted, stably, by class.
@@ -2021,9 +2061,7 @@ std::u32string to_nfc(std::u32string_view text) {
     }
     size_t end = i;
     while (end < d.size() && combining_class(d[end]) != 0) ++end;
-    std::stable_sort(
-        d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(end),
-        [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
+    sort_marks(d.data() + i, end - i);
     i = end;
   }
   // Composition: a mark joins the last starter unless a mark of the same or a higher class, or a

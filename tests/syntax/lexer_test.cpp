@@ -202,6 +202,19 @@ TEST(Lexer, IdentifiersAndKeywords) {
   });
 }
 
+// A run of marks longer than the few that text usually carries is ordered the same way: stably
+// by class (below-marks 220 before above-marks 230), and the first of each class that can join
+// the starter does.
+TEST(Lexer, LongRunsOfMarksAreReadInNfc) {
+  std::string input = "a";
+  for (int i = 0; i < 20; ++i) input += "\u0302\u0323\u0301\u0316";
+  std::string expected = "id:\u1EAD\u0316";
+  for (int i = 0; i < 19; ++i) expected += "\u0323\u0316";
+  expected += "\u0301";
+  for (int i = 0; i < 19; ++i) expected += "\u0302\u0301";
+  check_cases({{input, expected}});
+}
+
 TEST(Lexer, LifetimesAndCharactersAreToldApart) {
   check_cases({
       {"'a", "pj:' id:a"},
