@@ -1,6 +1,5 @@
 #include "src/wire.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -251,7 +250,9 @@ DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
     // Room for a typical stream at once rather than growing token by token: records average
     // more than four bytes a token and carry the tokens' text. Only a hint, capped so that a
     // huge input allocates no more than it uses.
-    size_t rest = std::min({bytes.size() - in.position(), kReserveCap, reserve_left});
+    size_t rest = bytes.size() - in.position();
+    if (rest > kReserveCap) rest = kReserveCap;
+    if (rest > reserve_left) rest = reserve_left;
     reserve_left -= rest;
     ts.reserve(static_cast<uint32_t>(rest / 4), static_cast<uint32_t>(rest));
     result.error = StreamReader(in, result.trees, next_span).read(ts);
@@ -298,7 +299,7 @@ void write_output(const TokenStream& ts, const InputTrees* trees, std::vector<ui
   // Enough for most outputs at once (a record with a span is at most 14 bytes before its text),
   // growing geometrically when several streams are written one after the other.
   size_t want = out.size() + 16 * static_cast<size_t>(ts.size()) + 1;
-  if (want > out.capacity()) out.reserve(std::max(want, 2 * out.capacity()));
+  if (want > out.capacity()) out.reserve(want > 2 * out.capacity() ? want : 2 * out.capacity());
   // Ends of the groups being written, innermost last.
   std::vector<TokenIndex> ends;
   TokenIndex i = 0;

@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -179,18 +178,20 @@ bool run_on_fresh_stack(size_t size, void (*fn)(void*, NestingLimit), void* arg)
 
 size_t stack_bytes_for(size_t levels) {
   size_t most = (kMaxStack - kBytesBelow) / kBytesPerLevel;
-  return kBytesBelow + std::min(levels, most) * kBytesPerLevel;
+  return kBytesBelow + (levels < most ? levels : most) * kBytesPerLevel;
 }
 
 NestingLimit nesting_limit_for(size_t stack_bytes) {
   size_t levels = stack_bytes > kBytesBelow ? (stack_bytes - kBytesBelow) / kBytesPerLevel : 0;
-  return {static_cast<uint32_t>(std::min<size_t>(levels, kMaxNestingDepth))};
+  return {static_cast<uint32_t>(levels < kMaxNestingDepth ? levels : kMaxNestingDepth)};
 }
 
 bool run_on_deep_stack(size_t stack_bytes, void (*fn)(void*, NestingLimit), void* arg,
                        const StackOptions& options) noexcept {
-  const size_t floor = std::max(stack_bytes_for(kSmallInputTokens), options.smallest_stack);
-  for (size_t size = std::max(stack_bytes, floor);; size = std::max(size / 2, floor)) {
+  const size_t small = stack_bytes_for(kSmallInputTokens);
+  const size_t floor = options.smallest_stack > small ? options.smallest_stack : small;
+  for (size_t size = stack_bytes > floor ? stack_bytes : floor;;
+       size = size / 2 > floor ? size / 2 : floor) {
     if (size <= options.largest_reservation && run_on_fresh_stack(size, fn, arg)) return true;
     if (size == floor) break;
   }

@@ -1,6 +1,5 @@
 #include "syntax/lexer.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -43,9 +42,19 @@ void SourceMap::scan_lines() const {
 
 SourceMap::Location SourceMap::location(uint32_t byte_offset) const {
   scan_lines();
-  byte_offset = std::min<uint32_t>(byte_offset, static_cast<uint32_t>(text_.size()));
-  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), byte_offset);
-  const auto line = static_cast<uint32_t>(it - line_starts_.begin());
+  if (byte_offset > text_.size()) byte_offset = static_cast<uint32_t>(text_.size());
+  // The number of lines that start at or before the offset: a binary search.
+  size_t below = 0;
+  size_t above = line_starts_.size();
+  while (below < above) {
+    const size_t mid = below + (above - below) / 2;
+    if (line_starts_[mid] <= byte_offset) {
+      below = mid + 1;
+    } else {
+      above = mid;
+    }
+  }
+  const auto line = static_cast<uint32_t>(below);
   uint32_t column = 1;
   for (uint32_t i = line_starts_[line - 1]; i < byte_offset; ++i) {
     // Continuation bytes belong to the character before them.
@@ -239,7 +248,7 @@ class Lexer {
 
   bool fail(size_t at, std::string message) {
     if (!error_) {
-      const auto offset = base_ + static_cast<uint32_t>(std::min(at, src_.size()));
+      const auto offset = base_ + static_cast<uint32_t>(at < src_.size() ? at : src_.size());
       const SourceMap::Location loc = map_.location(offset);
       error_ = LexError{std::move(message), offset, loc.line, loc.column};
     }
@@ -399,8 +408,8 @@ class Lexer {
   // `r#`.
   void push_ident(size_t start, size_t name, size_t end) {
     const std::string_view text = src_.substr(start, end - start);
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
       out_.push_ident(text, span(start, end));
     } else {
@@ -430,8 +439,8 @@ class Lexer {
   bool check_raw_name(size_t at, std::string_view name) {
     static constexpr std::array<std::string_view, 5> kNotRaw = {"_", "crate", "self", "super",
                                                                 "Self"};
-    if (std::find(kNotRaw.begin(), kNotRaw.end(), name) != kNotRaw.end()) {
-      return fail(at, "`" + std::string(name) + "` cannot be a raw identifier");
+    for (std::string_view word : kNotRaw) {
+      if (name == word) return fail(at, "`" + std::string(name) + "` cannot be a raw identifier");
     }
     return true;
   }

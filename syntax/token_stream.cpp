@@ -1,7 +1,5 @@
 #include "syntax/token_stream.h"
 
-#include <algorithm>
-
 namespace syntax {
 
 bool TokenStream::is_raw_ident(TokenIndex i) const {
@@ -22,7 +20,10 @@ namespace {
 // number of times, never once per append.
 void make_room(std::vector<Token>& tokens, size_t extra) {
   size_t need = tokens.size() + extra;
-  if (need > tokens.capacity()) tokens.reserve(std::max({need, 2 * tokens.capacity(), size_t{32}}));
+  if (need <= tokens.capacity()) return;
+  size_t doubled = 2 * tokens.capacity();
+  if (doubled < 32) doubled = 32;
+  tokens.reserve(need > doubled ? need : doubled);
 }
 
 }  // namespace

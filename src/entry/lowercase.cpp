@@ -1,6 +1,5 @@
 #include "src/entry/lowercase.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "src/entry/lowercase_table.h"
@@ -17,11 +16,19 @@ constexpr uint32_t kInvalid = UINT32_MAX;
 
 template <class Range>
 const Range* find_range(const Range* table, size_t count, uint32_t cp) {
-  const Range* end = table + count;
-  const Range* it =
-      std::upper_bound(table, end, cp, [](uint32_t c, const Range& r) { return c < r.first; });
-  if (it == table) return nullptr;
-  --it;
+  // Binary search for the last range that starts at or below `cp`.
+  size_t below = 0;  // ranges [0, below) start at or below cp
+  size_t above = count;
+  while (below < above) {
+    const size_t mid = below + (above - below) / 2;
+    if (table[mid].first <= cp) {
+      below = mid + 1;
+    } else {
+      above = mid;
+    }
+  }
+  if (below == 0) return nullptr;
+  const Range* it = &table[below - 1];
   return cp <= it->last ? it : nullptr;
 }
 
@@ -50,7 +57,9 @@ bool cased_beyond_ignorable(const std::vector<uint32_t>& cps, size_t i, int step
 std::string to_lower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && (c & 0x80) == 0;
+  if (ascii) {
     for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return out;
   }
