@@ -177,29 +177,4 @@ void TokenStream::clear_origins() {
   for (Token& t : tokens_) t.origin = 0;
 }
 
-bool same_tokens(const TokenStream& a, const TokenStream& b) {
-  if (a.size() != b.size()) return false;
-  for (TokenIndex i = 0; i < a.size(); ++i) {
-    const Token& x = a[i];
-    const Token& y = b[i];
-    if (x.kind != y.kind || x.flags != y.flags || !(x.span == y.span)) return false;
-    switch (x.kind) {
-      case TokenKind::Group:
-        if (x.a != y.a || !(a.open_span(i) == b.open_span(i)) ||
-            !(a.close_span(i) == b.close_span(i))) {
-          return false;
-        }
-        break;
-      case TokenKind::Punct:
-        if (x.ch != y.ch) return false;
-        break;
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        if (a.text(i) != b.text(i)) return false;
-        break;
-    }
-  }
-  return true;
-}
-
 }  // namespace syntax

@@ -172,6 +172,8 @@ class TokenStream {
   std::string text_;
 };
 
+// --- Debug forms, for the tests and the tool (syntax/token_debug.cpp; not in the macro crate) --
+
 // Token-for-token equality: kinds, texts, spacing, delimiters and every span (origins are not
 // compared; they are an optimisation of the bridge, not part of a token's meaning).
 [[nodiscard]] bool same_tokens(const TokenStream& a, const TokenStream& b);
