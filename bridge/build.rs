@@ -61,8 +61,8 @@ const PER_TOKEN: [&str; 4] = [
 
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
-/// the text forms of token streams, lowercase names for messages, the error records): the
-/// cheapest level that still optimises costs them nothing measurable.
+/// string literals quoted for the compiler, lowercase names for messages, the error records):
+/// the cheapest level that still optimises costs them nothing measurable.
 ///
 /// Every other source (the parsers, the generators, the entry points) runs once per syntax
 /// node or generated piece and leaves the per-token work to calls into the sources above. With
@@ -93,39 +93,39 @@ const PER_CALL: [&str; 11] = [
 /// instantiates. Only the balance of the units depends on these figures; a source missing
 /// here is estimated from its statements.
 const MEASURED: [(&str, u64); 33] = [
-    ("src/abi.cpp", 544),
-    ("src/entry/config.cpp", 1090),
+    ("src/abi.cpp", 511),
+    ("src/entry/config.cpp", 1033),
     ("src/entry/error_tokens.cpp", 5),
-    ("src/entry/front.cpp", 226),
-    ("src/entry/generate.cpp", 308),
-    ("src/entry/item_fn.cpp", 458),
-    ("src/entry/lowercase.cpp", 168),
+    ("src/entry/front.cpp", 199),
+    ("src/entry/generate.cpp", 305),
+    ("src/entry/item_fn.cpp", 442),
+    ("src/entry/lowercase.cpp", 127),
     ("src/entry/lowercase_table.cpp", 35),
-    ("src/lib.cpp", 217),
-    ("src/select/clean_pattern.cpp", 143),
-    ("src/select/declare_output_enum.cpp", 69),
-    ("src/wire.cpp", 2518),
-    ("syntax/attr.cpp", 218),
-    ("syntax/cursor.cpp", 247),
-    ("syntax/deep_stack.cpp", 74),
-    ("syntax/expr.cpp", 1025),
-    ("syntax/generics.cpp", 260),
-    ("syntax/keywords.cpp", 190),
-    ("syntax/lexer.cpp", 1332),
-    ("syntax/literal.cpp", 373),
-    ("syntax/macro_error.cpp", 145),
-    ("syntax/meta.cpp", 180),
-    ("syntax/pat.cpp", 565),
-    ("syntax/path.cpp", 660),
-    ("syntax/printer.cpp", 30),
-    ("syntax/sig.cpp", 369),
-    ("syntax/token_builder.cpp", 189),
-    ("syntax/token_stream.cpp", 962),
-    ("syntax/token_text.cpp", 286),
-    ("syntax/ty.cpp", 845),
-    ("syntax/unicode_xid.cpp", 1158),
-    ("syntax/utf8.cpp", 39),
-    ("syntax/vis.cpp", 41),
+    ("src/lib.cpp", 214),
+    ("src/select/clean_pattern.cpp", 145),
+    ("src/select/declare_output_enum.cpp", 63),
+    ("src/wire.cpp", 2715),
+    ("syntax/attr.cpp", 178),
+    ("syntax/cursor.cpp", 242),
+    ("syntax/deep_stack.cpp", 68),
+    ("syntax/expr.cpp", 1024),
+    ("syntax/generics.cpp", 231),
+    ("syntax/keywords.cpp", 297),
+    ("syntax/lexer.cpp", 1273),
+    ("syntax/literal.cpp", 368),
+    ("syntax/macro_error.cpp", 138),
+    ("syntax/meta.cpp", 152),
+    ("syntax/pat.cpp", 563),
+    ("syntax/path.cpp", 603),
+    ("syntax/printer.cpp", 25),
+    ("syntax/sig.cpp", 332),
+    ("syntax/token_builder.cpp", 191),
+    ("syntax/token_stream.cpp", 943),
+    ("syntax/token_text.cpp", 26),
+    ("syntax/ty.cpp", 802),
+    ("syntax/unicode_xid.cpp", 512),
+    ("syntax/utf8.cpp", 38),
+    ("syntax/vis.cpp", 31),
 ];
 
 /// What compiling a source costs at `level`, in the unit of `MEASURED`; for a source that is
