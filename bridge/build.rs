@@ -61,7 +61,8 @@ const PER_TOKEN: [&str; 4] = [
 
 /// Sources whose code runs a few times per macro call on a handful of tokens, or only on the
 /// way to an error (argument parsing, the lexer behind `crate = "..."` paths, literal values,
-/// string literals quoted for the compiler, lowercase names for messages, the error records):
+/// string literals quoted for the compiler, lowercase names for messages, the error records,
+/// the wire format's error texts):
 /// the cheapest level that still optimises costs them nothing measurable.
 ///
 /// Every other source (the parsers, the generators, the entry points) runs once per syntax
@@ -72,7 +73,7 @@ const PER_TOKEN: [&str; 4] = [
 /// streams and syntax trees left as calls). The parsers' frames at that level stay within the
 /// bound that the stack sizing assumes (the deep-input tests, with the whole core built at
 /// -Og: 1440 bytes a level, bound 2048).
-const PER_CALL: [&str; 11] = [
+const PER_CALL: [&str; 12] = [
     "syntax/token_text.cpp",
     "syntax/lexer.cpp",
     "syntax/unicode_xid.cpp",
@@ -84,6 +85,7 @@ const PER_CALL: [&str; 11] = [
     "src/entry/config.cpp",
     "src/entry/lowercase.cpp",
     "src/entry/lowercase_table.cpp",
+    "src/wire_errors.cpp",
 ];
 
 /// What each source adds to compiling the unit of its level with g++ 12, in millions of the
@@ -92,7 +94,7 @@ const PER_CALL: [&str; 11] = [
 /// of the statements of `syntax/expr.cpp` and costs a fifth as much, through what it
 /// instantiates. Only the balance of the units depends on these figures; a source missing
 /// here is estimated from its statements.
-const MEASURED: [(&str, u64); 33] = [
+const MEASURED: [(&str, u64); 34] = [
     ("src/abi.cpp", 511),
     ("src/entry/config.cpp", 1033),
     ("src/entry/error_tokens.cpp", 5),
@@ -104,7 +106,8 @@ const MEASURED: [(&str, u64); 33] = [
     ("src/lib.cpp", 214),
     ("src/select/clean_pattern.cpp", 145),
     ("src/select/declare_output_enum.cpp", 63),
-    ("src/wire.cpp", 2715),
+    ("src/wire.cpp", 2232),
+    ("src/wire_errors.cpp", 63),
     ("syntax/attr.cpp", 178),
     ("syntax/cursor.cpp", 242),
     ("syntax/deep_stack.cpp", 68),

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "src/wire_errors.h"
+
 namespace vornix::wire {
 
 using syntax::Delimiter;
@@ -134,7 +136,7 @@ class StreamReader {
           break;
         }
         default:
-          return fail(at, "unknown record tag " + std::to_string(tag));
+          return unknown_tag_error(tag, at);
       }
     }
   }
@@ -170,9 +172,7 @@ class StreamReader {
     ts.set_origin(i, add_tree());
   }
 
-  static std::string fail(size_t at, std::string_view what) {
-    return std::string(what) + " at byte " + std::to_string(at);
-  }
+  static std::string fail(size_t at, std::string_view what) { return error_at(what, at); }
 
   ByteReader& in_;
   InputTrees& trees_;
@@ -241,8 +241,7 @@ DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
   while (!in.at_end()) {
     if (result.streams.size() == most_streams) {
       result = {};
-      result.error = "more than " + std::to_string(most_streams) + " streams at byte " +
-                     std::to_string(in.position());
+      result.error = too_many_streams_error(most_streams, in.position());
       result.too_many_streams = true;
       return result;
     }

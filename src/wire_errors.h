@@ -1,0 +1,21 @@
+#pragma once
+
+// The texts of the wire format's errors. Only a malformed input reaches them, so they live
+// apart from the reader, which is compiled for speed: at that level, turning numbers into text
+// and joining strings costs the compiler more than the rest of a record's handling.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vornix::wire {
+
+// "<what> at byte <at>"
+[[nodiscard]] std::string error_at(std::string_view what, size_t at);
+// "unknown record tag <tag> at byte <at>"
+[[nodiscard]] std::string unknown_tag_error(uint8_t tag, size_t at);
+// "more than <most> streams at byte <at>"
+[[nodiscard]] std::string too_many_streams_error(size_t most, size_t at);
+
+}  // namespace vornix::wire
