@@ -108,6 +108,10 @@ Span error_span_of(const TokenStream& ts, TokenIndex i) {
   return ts.is_group(i) ? ts.open_span(i) : ts.span(i);
 }
 
+MacroError Cursor::error(const char* message) const {
+  return error(std::string(message));
+}
+
 MacroError Cursor::error(std::string message) const {
   TokenIndex i = peek();
   if (i == end_) {

@@ -65,6 +65,9 @@ class Cursor {
   // end, "unexpected end of input, " + message at the scope's closing delimiter (the call site
   // at the top level).
   [[nodiscard]] MacroError error(std::string message) const;
+  // The same for a fixed message: the text is made here rather than at each of the parsers'
+  // many error sites.
+  [[nodiscard]] MacroError error(const char* message) const;
   // Succeeds at the end of the scope; otherwise "unexpected token" (", expected `)`" and the like
   // inside delimiters) at the first token left over.
   [[nodiscard]] Status expect_end() const;

@@ -246,6 +246,10 @@ class Lexer {
 
   // --- Results ---------------------------------------------------------------------------------
 
+  // A fixed message, made into text here rather than at each of the many error sites.
+  [[gnu::noinline]] bool fail(size_t at, const char* message) {
+    return fail(at, std::string(message));
+  }
   bool fail(size_t at, std::string message) {
     if (!error_) {
       const auto offset = base_ + static_cast<uint32_t>(at < src_.size() ? at : src_.size());
