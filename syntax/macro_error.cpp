@@ -6,6 +6,12 @@ MacroError::MacroError(Span start, Span end, std::string text) : thread_(pthread
   messages_.push_back({std::move(text), start, end});
 }
 
+MacroError::MacroError(MacroError&& other) noexcept = default;
+MacroError::MacroError(const MacroError& other) = default;
+MacroError& MacroError::operator=(MacroError&& other) noexcept = default;
+MacroError& MacroError::operator=(const MacroError& other) = default;
+MacroError::~MacroError() = default;
+
 MacroError MacroError::at_span(Span span, std::string text) {
   return {span, span, std::move(text)};
 }

@@ -30,6 +30,15 @@ class [[nodiscard]] MacroError {
   // Over the whole trees in [range.begin, range.end) of `ts`, without printing them first.
   static MacroError spanning(const TokenStream& ts, TokenRange range, std::string text);
 
+  // Out of line: an error is moved and dropped at each of the parsers' many error sites, and
+  // the vector's code written out at each of them costs the compiler more than the calls cost
+  // an expansion.
+  MacroError(MacroError&& other) noexcept;
+  MacroError(const MacroError& other);
+  MacroError& operator=(MacroError&& other) noexcept;
+  MacroError& operator=(const MacroError& other);
+  ~MacroError();
+
   [[nodiscard]] const std::vector<MacroErrorMessage>& messages() const { return messages_; }
   [[nodiscard]] const std::string& text() const { return messages_.front().text; }
 
