@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,9 +65,13 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)), ok_(true) {}            // NOLINT: implicit by design
   Result(MacroError error) : error_(std::move(error)), ok_(false) {}  // NOLINT
-  Result(Result&& other) noexcept : ok_(other.ok_) { construct_from(std::move(other)); }
+  // Moves are as nothrow as the value's (errors move without throwing); a copy is made before
+  // the old content is dropped, so one that throws leaves the target as it was.
+  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : ok_(other.ok_) {
+    construct_from(std::move(other));
+  }
   Result(const Result& other) : ok_(other.ok_) { construct_from(other); }
-  Result& operator=(Result&& other) noexcept {
+  Result& operator=(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (this != &other) {
       destroy();
       ok_ = other.ok_;
@@ -75,11 +80,7 @@ class [[nodiscard]] Result {
     return *this;
   }
   Result& operator=(const Result& other) {
-    if (this != &other) {
-      destroy();
-      ok_ = other.ok_;
-      construct_from(other);
-    }
+    if (this != &other) *this = Result(other);
     return *this;
   }
   ~Result() { destroy(); }
