@@ -63,8 +63,12 @@ class [[nodiscard]] MacroError {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)), ok_(true) {}            // NOLINT: implicit by design
-  Result(MacroError error) : error_(std::move(error)), ok_(false) {}  // NOLINT
+  // Implicit by design. By reference rather than by value: a by-value parameter is moved
+  // once more and destroyed at every return site of every parser.
+  Result(T&& value) : value_(std::move(value)), ok_(true) {}            // NOLINT
+  Result(const T& value) : value_(value), ok_(true) {}                  // NOLINT
+  Result(MacroError&& error) : error_(std::move(error)), ok_(false) {}  // NOLINT
+  Result(const MacroError& error) : error_(error), ok_(false) {}        // NOLINT
   // Moves are as nothrow as the value's (errors move without throwing); a copy is made before
   // the old content is dropped, so one that throws leaves the target as it was.
   Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : ok_(other.ok_) {

@@ -120,7 +120,7 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view 
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
   if (!content) return value_error(span, name, "path");
   // Whatever the lexer or the path parser says about the content, the user sees this message.
-  const MacroError prepared = MacroError::at_span(
+  MacroError prepared = MacroError::at_span(
       span, concat({"Failed to parse value of `", name, "` as path: \"", *content, "\""}));
   syntax::LexResult lexed = syntax::lex(*content);
   if (lexed.error) return prepared;
