@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "syntax/sorted_search.h"
 #include "syntax/unicode_xid.h"
 #include "syntax/utf8.h"
 
@@ -43,18 +44,9 @@ void SourceMap::scan_lines() const {
 SourceMap::Location SourceMap::location(uint32_t byte_offset) const {
   scan_lines();
   if (byte_offset > text_.size()) byte_offset = static_cast<uint32_t>(text_.size());
-  // The number of lines that start at or before the offset: a binary search.
-  size_t below = 0;
-  size_t above = line_starts_.size();
-  while (below < above) {
-    const size_t mid = below + (above - below) / 2;
-    if (line_starts_[mid] <= byte_offset) {
-      below = mid + 1;
-    } else {
-      above = mid;
-    }
-  }
-  const auto line = static_cast<uint32_t>(below);
+  // The number of lines that start at or before the offset.
+  const auto line = static_cast<uint32_t>(count_at_or_below(
+      line_starts_.data(), line_starts_.size(), byte_offset, [](uint32_t start) { return start; }));
   uint32_t column = 1;
   for (uint32_t i = line_starts_[line - 1]; i < byte_offset; ++i) {
     // Continuation bytes belong to the character before them.

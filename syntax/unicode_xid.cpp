@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "syntax/sorted_search.h"
+
 namespace syntax {
 
 namespace {
@@ -1940,19 +1942,10 @@ uint64_t key_of(const Composition& row) {
   return pair_key(row.first, row.second);
 }
 
-// The last row of a sorted table whose key is at most `key`, or null: a binary search.
+// The last row of a sorted table whose key is at most `key`, or null.
 template <class Row, size_t N>
 const Row* last_row_at_or_below(const Row (&table)[N], uint64_t key) {
-  size_t below = 0;  // rows [0, below) have keys <= key
-  size_t above = N;  // rows [above, N) have keys > key
-  while (below < above) {
-    const size_t mid = below + (above - below) / 2;
-    if (key_of(table[mid]) <= key) {
-      below = mid + 1;
-    } else {
-      above = mid;
-    }
-  }
+  const size_t below = count_at_or_below(table, N, key, [](const Row& row) { return key_of(row); });
   return below == 0 ? nullptr : &table[below - 1];
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "src/entry/lowercase_table.h"
+#include "syntax/sorted_search.h"
 #include "syntax/utf8.h"
 
 namespace vornix::entry {
@@ -16,17 +17,8 @@ constexpr uint32_t kInvalid = UINT32_MAX;
 
 template <class Range>
 const Range* find_range(const Range* table, size_t count, uint32_t cp) {
-  // Binary search for the last range that starts at or below `cp`.
-  size_t below = 0;  // ranges [0, below) start at or below cp
-  size_t above = count;
-  while (below < above) {
-    const size_t mid = below + (above - below) / 2;
-    if (table[mid].first <= cp) {
-      below = mid + 1;
-    } else {
-      above = mid;
-    }
-  }
+  const size_t below =
+      syntax::count_at_or_below(table, count, cp, [](const Range& r) { return r.first; });
   if (below == 0) return nullptr;
   const Range* it = &table[below - 1];
   return cp <= it->last ? it : nullptr;
