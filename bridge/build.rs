@@ -134,13 +134,32 @@ const MEASURED: [(&str, u64); 34] = [
 /// What compiling a source costs at `level`, in the unit of `MEASURED`; for a source that is
 /// not measured, from its statements: about 11 million instructions each at -O2 and 4
 /// million at -Og.
+///
+/// In a unit of only some of the -Og sources, a source costs about a seventh more than it
+/// adds to the unit of all of them: the inline code of the headers that it shares with the
+/// sources of other units is compiled in each of those units (g++ 12, the three units of a -j2
+/// build and the -Og unit of two sources against the sum of their sources' figures).
 fn cost(source: &str, level: Level, text: &str) -> u64 {
-    match MEASURED.iter().find(|(name, _)| *name == source) {
+    let measured = match MEASURED.iter().find(|(name, _)| *name == source) {
         Some(&(_, cost)) => cost,
         None => match level {
             Level::Full => chunks::weight(text) * 11,
             Level::Node | Level::Light => chunks::weight(text) * 4,
         },
+    };
+    match level {
+        Level::Full => measured,
+        Level::Node | Level::Light => measured * 8 / 7,
+    }
+}
+
+/// What a unit at `level` costs beyond its sources' figures (`cost`), in the same unit: the
+/// standard and project headers (about 1,700 million instructions at either level) and, at
+/// -Og, the parsers' inline code (g++ 12; fitted to the units of a -j2 build).
+fn opening(level: Level) -> u64 {
+    match level {
+        Level::Full => 1350,
+        Level::Node | Level::Light => 1930,
     }
 }
 
@@ -163,7 +182,7 @@ struct Unit {
     /// The files whose change makes the object stale: the unit's file, its sources and every
     /// project header they include.
     inputs: Vec<PathBuf>,
-    /// What its sources cost to compile, in the unit of `MEASURED`.
+    /// What it costs to compile, in the unit of `MEASURED`, its opening included.
     cost: u64,
 }
 
@@ -216,7 +235,13 @@ fn main() {
         }
     }
     let mut groups: Vec<Vec<usize>> = vec![Vec::new(); levels.len()];
-    let mut group_weights: Vec<Vec<u64>> = vec![Vec::new(); levels.len()];
+    let mut planned: Vec<chunks::Group> = Vec::new();
+    for &level in &levels {
+        planned.push(chunks::Group {
+            opening: opening(level),
+            weights: Vec::new(),
+        });
+    }
     for (n, &source) in sources.iter().enumerate() {
         let text = std::fs::read_to_string(root.join(source))
             .unwrap_or_else(|e| panic!("cannot read {source}: {e}"));
@@ -227,19 +252,19 @@ fn main() {
             .position(|&kept| family.opt_level(kept) == option)
             .expect("every option has a level");
         groups[g].push(n);
-        group_weights[g].push(cost(source, level, &text));
+        planned[g].weights.push(cost(source, level, &text));
     }
 
     let unit_dir = out_dir.join("core");
     std::fs::create_dir_all(&unit_dir).expect("cannot create the object directory");
     let mut units = Vec::new();
-    for (g, picked) in chunks::plan(jobs, &group_weights) {
+    for (g, picked) in chunks::plan(jobs, &planned) {
         let (level, members) = (levels[g], &groups[g]);
         let mut names: Vec<&str> = Vec::new();
         for &k in &picked {
             names.push(sources[members[k]]);
         }
-        let cost = chunks::weight_of(&group_weights[g], &picked);
+        let cost = planned[g].unit_cost(&picked);
         let stem = format!("unit-{}-O{}", units.len(), family.opt_level(level));
         let file = unit_dir.join(format!("{stem}.cpp"));
         write_if_changed(&file, &unit_text(&root, &names));

@@ -5,15 +5,26 @@
 //! busy until about the same time. A unit has one optimisation level, so each level's sources
 //! (a group) are cut into units of their own.
 
-/// What a unit costs beyond its sources' own code (headers, shared inline code), as the build
-/// script weighs sources: millions of the compiler's instructions. Beyond the sum of what
-/// each source adds, g++ 12 spends about 2,000 million in the -O2 unit and 3,800 million in
-/// the -Og one.
-pub const UNIT_COST: u64 = 2000;
+/// The sources of one optimisation level as the planner weighs them, in the build script's
+/// unit of cost (millions of the compiler's instructions).
+pub struct Group {
+    /// What a unit of this level costs beyond what its sources add: the headers, and the
+    /// inline code of theirs that its sources use.
+    pub opening: u64,
+    /// What each source adds to a unit.
+    pub weights: Vec<u64>,
+}
 
-/// The least code worth a unit of its own. Less than `UNIT_COST`: with jobs to spare, more
-/// units end sooner though they cost more in all (15 jobs: 7 units built 0.35 s later than
-/// 15 smaller ones).
+impl Group {
+    /// What a unit of the sources `members` costs.
+    pub fn unit_cost(&self, members: &[usize]) -> u64 {
+        self.opening + weight_of(&self.weights, members)
+    }
+}
+
+/// The least code worth a unit of its own. Less than a unit's opening cost: with jobs to
+/// spare, more units end sooner though they cost more in all (15 jobs: 7 units built 0.35 s
+/// later than 15 smaller ones).
 pub const MIN_UNIT_WEIGHT: u64 = 1000;
 
 /// The number of statements (semicolons) of a source, from which the build script estimates
@@ -35,23 +46,23 @@ pub fn weight_of(weights: &[u64], members: &[usize]) -> u64 {
 /// A unit: the index of its group and the indices of some of that group's sources, in order.
 pub type Unit = (usize, Vec<usize>);
 
-/// The units for `jobs` jobs, given the weights of each group's sources (a group: the sources
-/// of one level). Units come in the order of their groups, and every source is in one unit.
+/// The units for `jobs` jobs, given each level's group of sources. Units come in the order of
+/// their groups, and every source is in one unit.
 ///
 /// Two plans are made: every group cut into units of the same weight (`units_per_group`,
 /// `fill_units`), which is best when there are many jobs to fill; and lanes of the same
-/// weight, which can split a group unevenly, so that with two jobs one lane takes the
-/// heavier level's bulk and the other the lighter level and the rest. The one whose units,
-/// started dearest first, all end soonest is kept; the first on a tie.
-pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
+/// cost, which can split a group unevenly, so that with two jobs one lane takes the heavier
+/// level's bulk and the other the lighter level and the rest. The one whose units, started
+/// dearest first, all end soonest is kept; the first on a tie.
+pub fn plan(jobs: usize, groups: &[Group]) -> Vec<Unit> {
     let mut sizes: Vec<(u64, usize)> = Vec::new();
-    for weights in groups {
-        sizes.push((weights.iter().sum(), weights.len()));
+    for group in groups {
+        sizes.push((group.weights.iter().sum(), group.weights.len()));
     }
     let counts = units_per_group(jobs, &sizes);
     let mut even = Vec::new();
-    for (g, weights) in groups.iter().enumerate() {
-        for unit in fill_units(weights, counts[g]) {
+    for (g, group) in groups.iter().enumerate() {
+        for unit in fill_units(&group.weights, counts[g]) {
             if !unit.is_empty() {
                 even.push((g, unit));
             }
@@ -66,11 +77,11 @@ pub fn plan(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
 }
 
 /// When the last of `units` ends on `jobs` jobs, each taking the dearest unit left when it
-/// is free, each unit costing its sources and `UNIT_COST`.
-pub fn finish(jobs: usize, units: &[Unit], groups: &[Vec<u64>]) -> u64 {
+/// is free.
+pub fn finish(jobs: usize, units: &[Unit], groups: &[Group]) -> u64 {
     let mut costs: Vec<u64> = Vec::new();
     for (g, unit) in units {
-        costs.push(UNIT_COST + weight_of(&groups[*g], unit));
+        costs.push(groups[*g].unit_cost(unit));
     }
     sort_by_key(&mut costs, |&cost| std::cmp::Reverse(cost));
     let mut ends = vec![0; jobs.max(1)];
@@ -140,52 +151,63 @@ pub fn fill_units(weights: &[u64], units: usize) -> Vec<Vec<usize>> {
     units
 }
 
-/// Units cut from lanes, one per job: the sources laid out group after group, within a group
-/// the heaviest first, and a lane ended where the next source would take it further past its
-/// share than it stops short of it, its share being what is left (each unit's own cost
-/// counted) divided by the lanes left. No more lanes than jobs, nor than `MIN_UNIT_WEIGHT` of
+/// Units cut from lanes, one per job, each lane filled up to its share of what is left (each
+/// unit's opening counted) by taking, the groups in order and within a group the heaviest
+/// first, every source that still fits; the last lane takes what is left. A lane holds one
+/// unit per group it has sources of. No more lanes than jobs, nor than `MIN_UNIT_WEIGHT` of
 /// code in each.
-fn by_lanes(jobs: usize, groups: &[Vec<u64>]) -> Vec<Unit> {
-    let (mut total, mut used_groups) = (0, 0);
-    for weights in groups {
-        total += weights.iter().sum::<u64>();
-        used_groups += u64::from(!weights.is_empty());
+fn by_lanes(jobs: usize, groups: &[Group]) -> Vec<Unit> {
+    let (mut total, mut opened, mut dearest) = (0, 0, 0);
+    let mut pending: Vec<(usize, usize)> = Vec::new();
+    for (g, group) in groups.iter().enumerate() {
+        let mut order: Vec<usize> = (0..group.weights.len()).collect();
+        sort_by_key(&mut order, |&n| std::cmp::Reverse(group.weights[n]));
+        for n in order {
+            pending.push((g, n));
+        }
+        total += group.weights.iter().sum::<u64>();
+        if !group.weights.is_empty() {
+            opened += group.opening;
+            dearest = dearest.max(group.opening);
+        }
     }
     let lanes = (jobs as u64).min(total / MIN_UNIT_WEIGHT).max(1);
-    // A unit opens with every lane and every group but the first.
-    let mut left = total + UNIT_COST * (lanes + used_groups.max(1) - 1);
-    let mut lanes_left = lanes;
-    let mut share = left / lanes_left;
-    let mut load = 0;
-    let mut units = Vec::new();
-    for (g, weights) in groups.iter().enumerate() {
-        let mut order: Vec<usize> = (0..weights.len()).collect();
-        sort_by_key(&mut order, |&n| std::cmp::Reverse(weights[n]));
-        let mut unit: Vec<usize> = Vec::new();
-        for n in order {
-            let opening = if unit.is_empty() { UNIT_COST } else { 0 };
-            let past = (load + opening + weights[n]).saturating_sub(share);
-            if lanes_left > 1 && load > 0 && past > share.saturating_sub(load) {
-                if !unit.is_empty() {
-                    units.push((g, std::mem::take(&mut unit)));
-                }
-                left = left.saturating_sub(load);
-                lanes_left -= 1;
-                share = left / lanes_left;
-                load = UNIT_COST;
+    // Every lane but the first opens one unit more, counted at the dearest opening.
+    let mut left = total + opened + dearest * (lanes - 1);
+    let mut units: Vec<Unit> = Vec::new();
+    for lanes_left in (1..=lanes).rev() {
+        let share = left / lanes_left;
+        let (mut load, mut lane, mut rest) = (0, Vec::new(), Vec::new());
+        for (g, n) in pending {
+            let opening = if lane.iter().any(|&(h, _)| h == g) {
+                0
             } else {
-                load += opening;
+                groups[g].opening
+            };
+            let cost = opening + groups[g].weights[n];
+            if lanes_left == 1 || lane.is_empty() || load + cost <= share {
+                load += cost;
+                lane.push((g, n));
+            } else {
+                rest.push((g, n));
             }
-            load += weights[n];
-            unit.push(n);
         }
-        if !unit.is_empty() {
-            units.push((g, unit));
+        pending = rest;
+        left = left.saturating_sub(load);
+        for g in 0..groups.len() {
+            let mut unit: Vec<usize> = Vec::new();
+            for &(h, n) in &lane {
+                if h == g {
+                    unit.push(n);
+                }
+            }
+            if !unit.is_empty() {
+                sort_by_key(&mut unit, |&n| n);
+                units.push((g, unit));
+            }
         }
     }
-    for (_, unit) in &mut units {
-        sort_by_key(unit, |&n| n);
-    }
+    sort_by_key(&mut units, |(g, _)| *g);
     units
 }
 

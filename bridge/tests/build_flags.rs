@@ -371,16 +371,23 @@ fn units_are_balanced_and_hold_every_source_once() {
 
 #[test]
 fn planned_units_hold_every_source_once_and_end_together() {
+    use chunks::Group;
     // Two levels as the build script weighs them with g++: the per-token sources, the others.
-    let groups: Vec<Vec<u64>> = vec![
-        vec![2518, 962, 761, 190, 189],
-        vec![
-            1332, 1158, 1090, 1025, 845, 660, 565, 544, 458, 373, 369, 308, 286, 260, 226, 218,
-            217, 180, 168, 145, 143, 74, 69, 41, 39, 35, 30, 5,
-        ],
+    let groups = [
+        Group {
+            opening: 1350,
+            weights: vec![2518, 962, 761, 190, 189],
+        },
+        Group {
+            opening: 1930,
+            weights: vec![
+                1332, 1158, 1090, 1025, 845, 660, 565, 544, 458, 373, 369, 308, 286, 260, 226, 218,
+                217, 180, 168, 145, 143, 74, 69, 41, 39, 35, 30, 5,
+            ],
+        },
     ];
-    let total: u64 = groups.iter().flatten().sum();
-    let heaviest = *groups.iter().flatten().max().unwrap();
+    let total: u64 = groups.iter().flat_map(|g| &g.weights).sum();
+    let heaviest = *groups.iter().flat_map(|g| &g.weights).max().unwrap();
     for jobs in 1..=16 {
         let units = chunks::plan(jobs, &groups);
         let mut seen: Vec<(usize, usize)> = units
@@ -389,7 +396,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
             .collect();
         seen.sort_unstable();
         let every: Vec<(usize, usize)> = (0..groups.len())
-            .flat_map(|g| (0..groups[g].len()).map(move |n| (g, n)))
+            .flat_map(|g| (0..groups[g].weights.len()).map(move |n| (g, n)))
             .collect();
         assert_eq!(seen, every, "{jobs} jobs: {units:?}");
         assert!(units.windows(2).all(|w| w[0].0 <= w[1].0), "group order");
@@ -401,21 +408,20 @@ fn planned_units_hold_every_source_once_and_end_together() {
         );
         // Within a source and a unit's own cost of the best the jobs could do.
         let ends = chunks::finish(jobs, &units, &groups);
-        let bound = total / jobs as u64 + heaviest + 2 * chunks::UNIT_COST;
+        let bound = total / jobs as u64 + heaviest + 2 * 1930;
         assert!(
             ends <= bound,
             "{jobs} jobs: ends at {ends}, bound {bound}: {units:?}"
         );
     }
     // Two jobs: one takes the bulk of the heavier level, the other the rest of it and the
-    // lighter level, where cutting each level evenly would leave one job idle for long.
+    // lighter level, where cutting each level evenly would leave one job idle for long. The
+    // lanes end within the lightest source that could have moved of each other.
     let two = chunks::plan(2, &groups);
     assert_eq!(two.len(), 3, "{two:?}");
     let ends = chunks::finish(2, &two, &groups);
-    assert!(
-        ends <= (total + 3 * chunks::UNIT_COST) / 2 + heaviest,
-        "{ends}"
-    );
+    let all = total + 1350 + 2 * 1930;
+    assert!(ends <= all / 2 + 30, "{ends} of {all}: {two:?}");
 }
 
 #[test]
