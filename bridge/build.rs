@@ -113,7 +113,7 @@ const MEASURED: [(&str, u64); 34] = [
     ("syntax/deep_stack.cpp", 68),
     ("syntax/expr.cpp", 1024),
     ("syntax/generics.cpp", 231),
-    ("syntax/keywords.cpp", 297),
+    ("syntax/keywords.cpp", 63),
     ("syntax/lexer.cpp", 1273),
     ("syntax/literal.cpp", 368),
     ("syntax/macro_error.cpp", 138),
@@ -123,7 +123,7 @@ const MEASURED: [(&str, u64); 34] = [
     ("syntax/printer.cpp", 25),
     ("syntax/sig.cpp", 332),
     ("syntax/token_builder.cpp", 191),
-    ("syntax/token_stream.cpp", 943),
+    ("syntax/token_stream.cpp", 931),
     ("syntax/token_text.cpp", 26),
     ("syntax/ty.cpp", 802),
     ("syntax/unicode_xid.cpp", 512),
@@ -158,7 +158,7 @@ fn cost(source: &str, level: Level, text: &str) -> u64 {
 /// -Og, the parsers' inline code (g++ 12; fitted to the units of a -j2 build).
 fn opening(level: Level) -> u64 {
     match level {
-        Level::Full => 1350,
+        Level::Full => 1370,
         Level::Node | Level::Light => 1930,
     }
 }

@@ -2,10 +2,10 @@
 // lives with the per-token code, which is compiled fully optimised, rather than with the
 // parsers.
 
+#include "syntax/keywords.h"
+
 #include <cstring>
 #include <string_view>
-
-#include "syntax/parser.h"
 
 namespace syntax {
 

@@ -11,6 +11,7 @@
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
 #include "syntax/cursor.h"
+#include "syntax/keywords.h"
 #include "syntax/macro_error.h"
 #include "syntax/nesting_limit.h"
 
@@ -151,10 +152,7 @@ enum class ExprRestriction : uint8_t {
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction = ExprRestriction::None);
 // BlockExpression: `{` InnerAttribute* Statements? `}`
 Result<ExprId> parse_block(Parser& p);
-// A strict or reserved keyword (`fn`, `match`, `self`, `_`...); a raw identifier is none.
-[[nodiscard]] bool is_keyword(std::string_view word);
-// The keywords that are path segments: `crate`, `self`, `Self`, `super`.
-[[nodiscard]] bool is_path_keyword(std::string_view word);
+// `is_keyword`, `is_path_keyword`: syntax/keywords.h.
 
 // pat.cpp ---------------------------------------------------------------------------------------
 // PatternNoTopAlt: one pattern without `|` alternatives at its top level
