@@ -240,7 +240,8 @@ DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
   size_t reserve_left = 2 * bytes.size();
   while (!in.at_end()) {
     if (result.streams.size() == most_streams) {
-      result = {};
+      result.streams.clear();
+      result.trees = {};
       result.error = too_many_streams_error(most_streams, in.position());
       result.too_many_streams = true;
       return result;
