@@ -96,7 +96,7 @@ const PER_CALL: [&str; 12] = [
 /// here is estimated from its statements.
 const MEASURED: [(&str, u64); 34] = [
     ("src/abi.cpp", 511),
-    ("src/entry/config.cpp", 1033),
+    ("src/entry/config.cpp", 894),
     ("src/entry/error_tokens.cpp", 5),
     ("src/entry/front.cpp", 199),
     ("src/entry/generate.cpp", 305),

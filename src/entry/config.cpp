@@ -202,13 +202,12 @@ Status Configuration::set_name(const LitToken& lit, Span span) {
 }
 
 Result<FinalConfig> Configuration::build() const {
-  FinalConfig out;
-  out.flavor = flavor_.value_or(default_flavor_);
-  const bool multi_thread = out.flavor == RuntimeFlavor::MultiThread;
-  const auto needs = [&](std::string_view option, std::string_view flavor, Span span) {
+  const RuntimeFlavor flavor = flavor_.value_or(default_flavor_);
+  const bool multi_thread = flavor == RuntimeFlavor::MultiThread;
+  const auto needs = [&](std::string_view option, std::string_view wanted, Span span) {
     return MacroError::at_span(
-        span, concat({"The `", option, "` option requires the `", flavor,
-                      "` runtime flavor. Use `#[", macro_name(), "(flavor = \"", flavor, "\")]`"}));
+        span, concat({"The `", option, "` option requires the `", wanted,
+                      "` runtime flavor. Use `#[", macro_name(), "(flavor = \"", wanted, "\")]`"}));
   };
   if (worker_threads_ && !multi_thread) {
     return needs("worker_threads", "multi_thread", worker_threads_->span);
@@ -220,17 +219,16 @@ Result<FinalConfig> Configuration::build() const {
                 : "The default runtime flavor is `multi_thread`, but the `rt-multi-thread` "
                   "feature is disabled.");
   }
+  if (start_paused_ && multi_thread) {
+    return needs("start_paused", "current_thread", start_paused_->span);
+  }
+  if (unhandled_panic_ && multi_thread) {
+    return needs("unhandled_panic", "current_thread", unhandled_panic_->span);
+  }
+  FinalConfig out{flavor, std::nullopt, std::nullopt, crate_name_, std::nullopt, name_};
   if (worker_threads_) out.worker_threads = worker_threads_->value;
-  if (start_paused_) {
-    if (multi_thread) return needs("start_paused", "current_thread", start_paused_->span);
-    out.start_paused = start_paused_->value;
-  }
-  if (unhandled_panic_) {
-    if (multi_thread) return needs("unhandled_panic", "current_thread", unhandled_panic_->span);
-    out.unhandled_panic = unhandled_panic_->value;
-  }
-  out.crate_name = crate_name_;
-  out.name = name_;
+  if (start_paused_) out.start_paused = start_paused_->value;
+  if (unhandled_panic_) out.unhandled_panic = unhandled_panic_->value;
   return out;
 }
 
