@@ -375,7 +375,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
     // Two levels as the build script weighs them with g++: the per-token sources, the others.
     let groups = [
         Group {
-            opening: 1350,
+            opening: 1370,
             weights: vec![2518, 962, 761, 190, 189],
         },
         Group {
@@ -415,12 +415,12 @@ fn planned_units_hold_every_source_once_and_end_together() {
         );
     }
     // Two jobs: one takes the bulk of the heavier level, the other the rest of it and the
-    // lighter level, where cutting each level evenly would leave one job idle for long. The
-    // lanes end within the lightest source that could have moved of each other.
+    // lighter level, where cutting each level evenly would leave one job idle for long. Each
+    // lane ends within a small source's weight of half the work.
     let two = chunks::plan(2, &groups);
     assert_eq!(two.len(), 3, "{two:?}");
     let ends = chunks::finish(2, &two, &groups);
-    let all = total + 1350 + 2 * 1930;
+    let all = total + 1370 + 2 * 1930;
     assert!(ends <= all / 2 + 30, "{ends} of {all}: {two:?}");
 }
 
