@@ -11,7 +11,7 @@ std::string unknown_tag_error(uint8_t tag, size_t at) {
 }
 
 std::string too_many_streams_error(size_t most, size_t at) {
-  return "more than " + std::to_string(most) + " streams at byte " + std::to_string(at);
+  return error_at("more than " + std::to_string(most) + " streams", at);
 }
 
 }  // namespace vornix::wire
