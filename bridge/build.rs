@@ -95,40 +95,40 @@ const PER_CALL: [&str; 12] = [
 /// instantiates. Only the balance of the units depends on these figures; a source missing
 /// here is estimated from its statements.
 const MEASURED: [(&str, u64); 34] = [
-    ("src/abi.cpp", 511),
-    ("src/entry/config.cpp", 894),
+    ("src/abi.cpp", 390),
+    ("src/entry/config.cpp", 762),
     ("src/entry/error_tokens.cpp", 5),
-    ("src/entry/front.cpp", 199),
-    ("src/entry/generate.cpp", 305),
-    ("src/entry/item_fn.cpp", 442),
-    ("src/entry/lowercase.cpp", 127),
+    ("src/entry/front.cpp", 173),
+    ("src/entry/generate.cpp", 216),
+    ("src/entry/item_fn.cpp", 289),
+    ("src/entry/lowercase.cpp", 95),
     ("src/entry/lowercase_table.cpp", 35),
-    ("src/lib.cpp", 214),
-    ("src/select/clean_pattern.cpp", 145),
+    ("src/lib.cpp", 208),
+    ("src/select/clean_pattern.cpp", 59),
     ("src/select/declare_output_enum.cpp", 63),
-    ("src/wire.cpp", 2232),
-    ("src/wire_errors.cpp", 63),
-    ("syntax/attr.cpp", 178),
-    ("syntax/cursor.cpp", 242),
-    ("syntax/deep_stack.cpp", 68),
-    ("syntax/expr.cpp", 1024),
-    ("syntax/generics.cpp", 231),
+    ("src/wire.cpp", 1739),
+    ("src/wire_errors.cpp", 60),
+    ("syntax/attr.cpp", 130),
+    ("syntax/cursor.cpp", 246),
+    ("syntax/deep_stack.cpp", 69),
+    ("syntax/expr.cpp", 1005),
+    ("syntax/generics.cpp", 164),
     ("syntax/keywords.cpp", 63),
-    ("syntax/lexer.cpp", 1273),
-    ("syntax/literal.cpp", 368),
-    ("syntax/macro_error.cpp", 138),
-    ("syntax/meta.cpp", 152),
-    ("syntax/pat.cpp", 563),
-    ("syntax/path.cpp", 603),
-    ("syntax/printer.cpp", 25),
-    ("syntax/sig.cpp", 332),
-    ("syntax/token_builder.cpp", 191),
-    ("syntax/token_stream.cpp", 931),
-    ("syntax/token_text.cpp", 26),
-    ("syntax/ty.cpp", 802),
-    ("syntax/unicode_xid.cpp", 512),
-    ("syntax/utf8.cpp", 38),
-    ("syntax/vis.cpp", 31),
+    ("syntax/lexer.cpp", 1061),
+    ("syntax/literal.cpp", 357),
+    ("syntax/macro_error.cpp", 179),
+    ("syntax/meta.cpp", 106),
+    ("syntax/pat.cpp", 460),
+    ("syntax/path.cpp", 438),
+    ("syntax/printer.cpp", 22),
+    ("syntax/sig.cpp", 235),
+    ("syntax/token_builder.cpp", 177),
+    ("syntax/token_stream.cpp", 660),
+    ("syntax/token_text.cpp", 24),
+    ("syntax/ty.cpp", 628),
+    ("syntax/unicode_xid.cpp", 539),
+    ("syntax/utf8.cpp", 34),
+    ("syntax/vis.cpp", 32),
 ];
 
 /// What compiling a source costs at `level`, in the unit of `MEASURED`; for a source that is
@@ -154,12 +154,12 @@ fn cost(source: &str, level: Level, text: &str) -> u64 {
 }
 
 /// What a unit at `level` costs beyond its sources' figures (`cost`), in the same unit: the
-/// standard and project headers (about 1,700 million instructions at either level) and, at
+/// standard and project headers (about 1,340 million instructions at either level) and, at
 /// -Og, the parsers' inline code (g++ 12; fitted to the units of a -j2 build).
 fn opening(level: Level) -> u64 {
     match level {
-        Level::Full => 1370,
-        Level::Node | Level::Light => 1930,
+        Level::Full => 1150,
+        Level::Node | Level::Light => 1580,
     }
 }
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "src/lib.h"
 #include "src/wire.h"
+#include "syntax/vec.h"
 
 namespace vornix {
 namespace {
@@ -75,7 +75,7 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
       return hand_over(out, result.internal ? VORNIX_STATUS_INTERNAL : VORNIX_STATUS_STOP,
                        *result.stop);
     }
-    std::vector<uint8_t> bytes;
+    syntax::Vec<uint8_t> bytes;
     vornix::wire::write_output(result.tokens, &decoded.trees, bytes);
     return hand_over(out, VORNIX_STATUS_OUTPUT, bytes);
   });
@@ -87,7 +87,7 @@ extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_le
     vornix::wire::DecodedInput decoded = vornix::read(input, input_len, SIZE_MAX);
     if (!decoded.ok())
       return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
-    std::vector<uint8_t> bytes;
+    syntax::Vec<uint8_t> bytes;
     for (syntax::TokenStream& ts : decoded.streams) {
       ts.clear_origins();
       vornix::wire::write_output(ts, nullptr, bytes);

@@ -177,15 +177,15 @@ class StreamReader {
   ByteReader& in_;
   InputTrees& trees_;
   uint32_t& next_span_;
-  std::vector<TokenIndex> open_;
-  std::vector<Level> levels_;
+  syntax::Vec<TokenIndex> open_;
+  syntax::Vec<Level> levels_;
   std::string scratch_;
 };
 
 // Writes records into `out`, growing it once per record rather than once per field.
 class ByteWriter {
  public:
-  explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit ByteWriter(syntax::Vec<uint8_t>& out) : out_(out) {}
 
   // A record of `size` bytes whose fields are written with the `put_` calls that follow.
   ByteWriter& record(OutputTag t, size_t size) {
@@ -217,7 +217,7 @@ class ByteWriter {
   }
 
  private:
-  std::vector<uint8_t>& out_;
+  syntax::Vec<uint8_t>& out_;
   uint8_t* at_ = nullptr;
 };
 
@@ -294,14 +294,14 @@ uint32_t whole_content_at(const TokenStream& ts, const InputTrees& trees, TokenI
 
 }  // namespace
 
-void write_output(const TokenStream& ts, const InputTrees* trees, std::vector<uint8_t>& out) {
+void write_output(const TokenStream& ts, const InputTrees* trees, syntax::Vec<uint8_t>& out) {
   ByteWriter w(out);
   // Enough for most outputs at once (a record with a span is at most 14 bytes before its text),
   // growing geometrically when several streams are written one after the other.
   size_t want = out.size() + 16 * static_cast<size_t>(ts.size()) + 1;
   if (want > out.capacity()) out.reserve(want > 2 * out.capacity() ? want : 2 * out.capacity());
   // Ends of the groups being written, innermost last.
-  std::vector<TokenIndex> ends;
+  syntax::Vec<TokenIndex> ends;
   TokenIndex i = 0;
   for (;;) {
     while (!ends.empty() && ends.back() <= i) {

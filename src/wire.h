@@ -51,9 +51,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace vornix::wire {
 
@@ -73,13 +73,13 @@ enum class OutputTag : uint8_t {
 // Where each input tree sits: the content that holds it and its place there, and the number
 // of trees in each content. Indexed by tree handle and content handle.
 struct InputTrees {
-  std::vector<uint32_t> content_of;
-  std::vector<uint32_t> place_in_content;
-  std::vector<uint32_t> content_size;
+  syntax::Vec<uint32_t> content_of;
+  syntax::Vec<uint32_t> place_in_content;
+  syntax::Vec<uint32_t> content_size;
 };
 
 struct [[nodiscard]] DecodedInput {
-  std::vector<syntax::TokenStream> streams;
+  syntax::Vec<syntax::TokenStream> streams;
   InputTrees trees;
   std::string error;  // empty when the input was well formed
   // The input holds more streams than the call takes (the error says so too).
@@ -99,6 +99,6 @@ struct [[nodiscard]] DecodedInput {
 // `trees` go back as that content; without `trees` (or with tokens that have no origin) every
 // token goes back by itself.
 void write_output(const syntax::TokenStream& ts, const InputTrees* trees,
-                  std::vector<uint8_t>& out);
+                  syntax::Vec<uint8_t>& out);
 
 }  // namespace vornix::wire

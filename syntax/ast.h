@@ -6,9 +6,9 @@
 // that range (see printer.h), which keeps every token, spacing, delimiter and span.
 
 #include <cstdint>
-#include <vector>
 
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -41,10 +41,10 @@ struct GenericArg {
 
 struct GenericArgsNode {
   TokenRange range;
-  bool parenthesized = false;    // Fn(A, B) -> C
-  std::vector<GenericArg> args;  // angle-bracketed: in order
-  std::vector<TypeId> inputs;    // parenthesized: the inputs
-  TypeId output = kNoNode;       // parenthesized: the output type, when written
+  bool parenthesized = false;  // Fn(A, B) -> C
+  Vec<GenericArg> args;        // angle-bracketed: in order
+  Vec<TypeId> inputs;          // parenthesized: the inputs
+  TypeId output = kNoNode;     // parenthesized: the output type, when written
 };
 
 struct PathSegment {
@@ -59,7 +59,7 @@ struct PathNode {
   // trait part (0 for <T>::Assoc).
   TypeId qself = kNoNode;
   uint32_t qself_position = 0;
-  std::vector<PathSegment> segments;
+  Vec<PathSegment> segments;
 };
 
 // --- Types --------------------------------------------------------------------------------
@@ -87,7 +87,7 @@ struct TypeNode {
   PathId path = kNoNode;             // Path (also the trait path of Macro)
   TypeId elem = kNoNode;             // Reference, Ptr, Slice, Array, Paren, Group
   ExprId len = kNoNode;              // Array
-  std::vector<TypeId> elems;         // Tuple
+  Vec<TypeId> elems = {};            // Tuple
   TokenIndex mutability = kNoToken;  // Reference: `mut`; Ptr: `mut` or `const`
 };
 
@@ -138,20 +138,20 @@ struct PatNode {
   PatId sub = kNoNode;               // Ident: the @ subpattern; Reference, Type, Paren: inner
   PathId path = kNoNode;             // TupleStruct, Struct, Path
   TypeId type = kNoNode;             // Type
-  std::vector<PatId> elems;          // Or, Slice, Tuple, TupleStruct: elements; Struct: fields'
+  Vec<PatId> elems;                  // Or, Slice, Tuple, TupleStruct: elements; Struct: fields'
                                      // patterns (a shorthand field's pattern is its binding)
 };
 
 // All nodes of one parse.
 struct Ast {
-  std::vector<PathNode> paths;
-  std::vector<GenericArgsNode> generic_args;
-  std::vector<TypeNode> types;
-  std::vector<ExprNode> exprs;
-  std::vector<PatNode> pats;
+  Vec<PathNode> paths;
+  Vec<GenericArgsNode> generic_args;
+  Vec<TypeNode> types;
+  Vec<ExprNode> exprs;
+  Vec<PatNode> pats;
 
   template <class Node>
-  static NodeId add(std::vector<Node>& arena, Node node) {
+  static NodeId add(Vec<Node>& arena, Node node) {
     arena.push_back(std::move(node));
     return static_cast<NodeId>(arena.size() - 1);
   }

@@ -2,9 +2,8 @@
 
 // Attributes, meta items, visibility, generics and function signatures.
 
-#include <vector>
-
 #include "syntax/ast.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -63,7 +62,7 @@ struct Signature {
   TokenIndex ident = kNoToken;
   Generics generics;
   TokenIndex params_group = kNoToken;  // the parenthesis group of the parameters
-  std::vector<FnArg> inputs;
+  Vec<FnArg> inputs;
   TokenIndex variadic = kNoToken;  // the first `.` of a `...` parameter
   TokenIndex arrow = kNoToken;     // `->`, first of its two tokens
   TypeId output = kNoNode;         // the return type, when declared

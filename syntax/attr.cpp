@@ -45,7 +45,7 @@ Result<Attribute> parse_inner_attribute(Parser& p) {
   return parse_attribute(p, AttrStyle::Inner);
 }
 
-Status parse_outer_attributes(Parser& p, std::vector<Attribute>& out) {
+Status parse_outer_attributes(Parser& p, Vec<Attribute>& out) {
   // A `#` that is not followed by `!` starts an outer attribute; a malformed one is an error
   // here rather than a surprise for whatever parses next.
   while (p.cursor.peek_punct('#') && !p.cursor.peek_nth_punct(1, '!')) {
@@ -56,7 +56,7 @@ Status parse_outer_attributes(Parser& p, std::vector<Attribute>& out) {
   return ok_status();
 }
 
-Status parse_inner_attributes(Parser& p, std::vector<Attribute>& out) {
+Status parse_inner_attributes(Parser& p, Vec<Attribute>& out) {
   while (p.cursor.peek_punct('#') && p.cursor.peek_nth_punct(1, '!')) {
     auto attr = parse_inner_attribute(p);
     if (!attr.ok()) return std::move(attr).error();

@@ -12,11 +12,11 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "syntax/literal.h"
 #include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -197,7 +197,7 @@ struct Failed {
   return r.ok() || fail(x, std::move(r).error());
 }
 [[gnu::noinline]] bool sub_inner_attrs(Ctx& x) {
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Status s = parse_inner_attributes(x.p, attrs);
   return s.ok() || fail(x, std::move(s).error());
 }

@@ -19,7 +19,7 @@ bool peek_single_colon(const Cursor& c) {
 // ConstParam: `const` IDENT `:` Type (`=` (Block | IDENT | `-`? Literal))?
 Status parse_generic_param(Parser& p) {
   Cursor& c = p.cursor;
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Status a = parse_outer_attributes(p, attrs);
   if (!a.ok()) return a;
   if (c.peek_lifetime()) {

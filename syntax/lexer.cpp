@@ -903,7 +903,7 @@ class Lexer {
   SourceMap& map_;
   TokenStream out_;
   size_t pos_ = 0;
-  std::vector<OpenGroup> stack_;
+  Vec<OpenGroup> stack_;
   std::optional<LexError> error_;
 };
 

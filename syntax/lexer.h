@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -46,9 +46,9 @@ class SourceMap {
  private:
   std::string file_name_;
   std::string text_;
-  std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
+  Vec<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
   // Start offsets of the lines of text_[0, lines_scanned_), extended on use.
-  mutable std::vector<uint32_t> line_starts_{0};
+  mutable Vec<uint32_t> line_starts_{0};
   mutable uint32_t lines_scanned_ = 0;
   void scan_lines() const;
 };

@@ -1,9 +1,9 @@
 #include "syntax/literal.h"
 
 #include <cstddef>
-#include <vector>
 
 #include "syntax/utf8.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -255,7 +255,7 @@ std::optional<std::string> unescape(std::string_view s) {
 }
 
 // Little-endian 32-bit limbs of an arbitrary-size unsigned value.
-using Limbs = std::vector<uint32_t>;
+using Limbs = Vec<uint32_t>;
 
 constexpr size_t kMaxConvertedBits = 65536;
 
@@ -274,7 +274,7 @@ uint32_t div_rem(Limbs& n, uint32_t div) {
 std::string to_decimal(Limbs n) {
   while (!n.empty() && n.back() == 0) n.pop_back();
   if (n.empty()) return "0";
-  std::vector<uint32_t> chunks;  // base 10^9, least significant first
+  Vec<uint32_t> chunks;  // base 10^9, least significant first
   while (!n.empty()) chunks.push_back(div_rem(n, 1000000000));
   std::string out = std::to_string(chunks.back());
   for (size_t i = chunks.size() - 1; i-- > 0;) {

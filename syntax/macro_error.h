@@ -6,10 +6,10 @@
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -40,7 +40,7 @@ class [[nodiscard]] MacroError {
   MacroError& operator=(const MacroError& other);
   ~MacroError();
 
-  [[nodiscard]] const std::vector<MacroErrorMessage>& messages() const { return messages_; }
+  [[nodiscard]] const Vec<MacroErrorMessage>& messages() const { return messages_; }
   [[nodiscard]] const std::string& text() const { return messages_.front().text; }
 
   // The eight-tree `::core::compile_error! { "..." }` form of each message, concatenated.
@@ -51,7 +51,7 @@ class [[nodiscard]] MacroError {
  private:
   MacroError(Span start, Span end, std::string text);
 
-  std::vector<MacroErrorMessage> messages_;
+  Vec<MacroErrorMessage> messages_;
   // Spans are only meaningful on the thread that made them: the compiler's span handles are
   // per-thread, so rendering elsewhere falls back to that thread's call site.
   pthread_t thread_;

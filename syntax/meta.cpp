@@ -46,9 +46,9 @@ Result<Meta> parse_meta(Parser& p) {
 }
 
 // MetaList: (Meta (`,` Meta)* `,`?)?   -- the whole input
-Result<std::vector<Meta>> parse_meta_list(Parser& p) {
+Result<Vec<Meta>> parse_meta_list(Parser& p) {
   Cursor& c = p.cursor;
-  std::vector<Meta> list;
+  Vec<Meta> list;
   while (!c.eof()) {
     auto meta = parse_meta(p);
     if (!meta.ok()) return std::move(meta).error();

@@ -7,9 +7,9 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "syntax/parser.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -29,7 +29,7 @@ struct ParseCtx {
 
 // Outer attributes, read and dropped (the readers keep only token ranges).
 [[gnu::noinline]] inline bool sub_outer_attrs(ParseCtx& x) {
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Status s = parse_outer_attributes(x.p, attrs);
   return s.ok() || keep_error(x, std::move(s).error());
 }

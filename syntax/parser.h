@@ -6,14 +6,13 @@
 // or the first error. On failure the cursor position is unspecified: a caller that wants to try
 // something else forks the cursor first (`Cursor saved = p.cursor; ... p.cursor = saved;`).
 
-#include <vector>
-
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
 #include "syntax/cursor.h"
 #include "syntax/keywords.h"
 #include "syntax/macro_error.h"
 #include "syntax/nesting_limit.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -87,9 +86,9 @@ Result<Attribute> parse_outer_attribute(Parser& p);
 // InnerAttribute: `#` `!` `[` Meta `]`
 Result<Attribute> parse_inner_attribute(Parser& p);
 // OuterAttribute*
-Status parse_outer_attributes(Parser& p, std::vector<Attribute>& out);
+Status parse_outer_attributes(Parser& p, Vec<Attribute>& out);
 // InnerAttribute*
-Status parse_inner_attributes(Parser& p, std::vector<Attribute>& out);
+Status parse_inner_attributes(Parser& p, Vec<Attribute>& out);
 [[nodiscard]] bool peek_outer_attribute(const Cursor& c);
 [[nodiscard]] bool peek_inner_attribute(const Cursor& c);
 
@@ -97,7 +96,7 @@ Status parse_inner_attributes(Parser& p, std::vector<Attribute>& out);
 // Meta: Path | Path DelimitedGroup | Path `=` Expr      (the keyword `crate` is a path too)
 Result<Meta> parse_meta(Parser& p);
 // MetaList: (Meta (`,` Meta)* `,`?)?   -- the whole input
-Result<std::vector<Meta>> parse_meta_list(Parser& p);
+Result<Vec<Meta>> parse_meta_list(Parser& p);
 
 // vis.cpp ---------------------------------------------------------------------------------------
 // Visibility: (`pub` (`(` (`crate` | `self` | `super` | `in` SimplePath) `)`)?)?

@@ -6,11 +6,11 @@
 // deep nesting on an ordinary thread.
 
 #include <optional>
-#include <vector>
 
 #include "syntax/literal.h"
 #include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -129,7 +129,7 @@ PatId parse_no_top_alt(Ctx& x);
 
 // (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
-bool parse_pat_list(Ctx& x, std::vector<PatId>& elems, bool& comma) {
+bool parse_pat_list(Ctx& x, Vec<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
   return in_group(x, [&]() -> bool {
     while (!c.eof()) {
@@ -162,7 +162,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
 
 // StructPatternFields: (OuterAttribute* (IDENT `:` Pattern | TUPLE_INDEX `:` Pattern
 //                      | `ref`? `mut`? IDENT) `,`)* (OuterAttribute* `..`)?
-bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
+bool parse_struct_fields(Ctx& x, Vec<PatId>& fields) {
   Cursor& c = x.c;
   while (!c.eof()) {
     if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
@@ -220,7 +220,7 @@ bool parse_struct_fields(Ctx& x, std::vector<PatId>& fields) {
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
 [[gnu::noinline]] PatId parse_group_pat(Ctx& x, TokenIndex begin) {
   bool paren = x.c.peek_group(Delimiter::Parenthesis);
-  std::vector<PatId> elems;
+  Vec<PatId> elems;
   bool comma = false;
   if (!parse_pat_list(x, elems, comma)) return kNoNode;
   PatNode node = make(paren ? PatKind::Tuple : PatKind::Slice);
@@ -308,7 +308,7 @@ PatId parse_pat_without_ref(Ctx& x) {
     TokenIndex begin;
     TokenIndex mutability;
   };
-  std::vector<Ref> refs;
+  Vec<Ref> refs;
   while (c.peek_punct('&')) {
     TokenIndex begin = c.pos();
     c.bump();

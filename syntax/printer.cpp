@@ -10,7 +10,7 @@ void print_range(TokenStream& out, const TokenStream& source, TokenRange range,
     out.append_range(source, range);
     return;
   }
-  std::vector<bool> removed(range.end, false);
+  Vec<bool> removed(range.end, false);
   for (TokenIndex t : skip) {
     if (t != kNoToken && t >= range.begin && t < range.end) removed[t] = true;
   }

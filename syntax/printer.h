@@ -6,10 +6,10 @@
 // some tokens.
 
 #include <initializer_list>
-#include <vector>
 
 #include "syntax/ast_item.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 

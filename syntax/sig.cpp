@@ -31,7 +31,7 @@ uint32_t peek_receiver(const Cursor& c) {
 Status parse_fn_param(Parser& p, Signature& sig, bool first) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Status a = parse_outer_attributes(p, attrs);
   if (!a.ok()) return a;
   if (c.peek_puncts("...")) {

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -67,7 +67,7 @@ class TokenBuilder {
  private:
   TokenStream& out_;
   Span span_;
-  std::vector<TokenIndex> open_;
+  Vec<TokenIndex> open_;
 };
 
 }  // namespace syntax

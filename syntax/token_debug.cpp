@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -53,7 +53,7 @@ std::string span_text(Span s) {
 
 std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
   std::string out;
-  std::vector<std::pair<TokenIndex, char>> closers;
+  Vec<std::pair<TokenIndex, char>> closers;
   bool glue = true;  // no space before the next token
   auto sep = [&] {
     if (!glue) out += ' ';
@@ -107,7 +107,7 @@ std::string to_source(const TokenStream& ts) {
 
 std::string debug_dump(const TokenStream& ts) {
   std::string out;
-  std::vector<TokenIndex> ends;
+  Vec<TokenIndex> ends;
   for (TokenIndex i = 0; i < ts.size(); ++i) {
     while (!ends.empty() && ends.back() == i) ends.pop_back();
     out.append(2 * ends.size(), ' ');

@@ -18,7 +18,7 @@ namespace {
 // Room for `extra` more tokens, growing geometrically from a size that most streams built by
 // the macros fit in: a stream grown by many short appends and pushes is copied a logarithmic
 // number of times, never once per append.
-void make_room(std::vector<Token>& tokens, size_t extra) {
+void make_room(Vec<Token>& tokens, size_t extra) {
   size_t need = tokens.size() + extra;
   if (need <= tokens.capacity()) return;
   size_t doubled = 2 * tokens.capacity();
@@ -92,10 +92,10 @@ void TokenStream::append_range(const TokenStream& from, TokenIndex begin, TokenI
 }
 
 void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
-                                      const std::vector<bool>& removed) {
+                                      const Vec<bool>& removed) {
   const bool removing = !removed.empty();
   // removed_before[k]: removed tokens in [range.begin, range.begin + k).
-  std::vector<uint32_t> removed_before;
+  Vec<uint32_t> removed_before;
   if (removing) {
     removed_before.resize(range.end - range.begin + 1, 0);
     for (TokenIndex k = range.begin; k < range.end; ++k) {
@@ -113,7 +113,7 @@ void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
     TokenIndex input_end;
     TokenIndex output_group;
   };
-  std::vector<Open> open;
+  Vec<Open> open;
   make_room(tokens_, range.end - range.begin);
 
   TokenIndex i = range.begin;

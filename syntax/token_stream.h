@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "syntax/span.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -148,8 +148,7 @@ class TokenStream {
   void append(const TokenStream& from) { append_range(from, 0, from.size()); }
   // Like `append_range`, but leaves out the tokens whose `removed[i]` is true (indices relative
   // to `from`). A group that loses any of its content is rebuilt with its spans and no origin.
-  void append_range_except(const TokenStream& from, TokenRange range,
-                           const std::vector<bool>& removed);
+  void append_range_except(const TokenStream& from, TokenRange range, const Vec<bool>& removed);
 
   // Replaces the span of every token (groups: whole, open and close) by `span`; drops origins.
   void respan_all(Span span);
@@ -167,8 +166,8 @@ class TokenStream {
   uint32_t add_text(std::string_view text);
   void push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_view text, Span span);
 
-  std::vector<Token> tokens_;
-  std::vector<GroupSpans> group_spans_;
+  Vec<Token> tokens_;
+  Vec<GroupSpans> group_spans_;
   std::string text_;
 };
 

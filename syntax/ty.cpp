@@ -209,7 +209,7 @@ Status parse_bound(Parser& p) {
   if (c.eat_ident("fn") == kNoToken) return c.error("expected `fn`");
   if (!c.peek_group(Delimiter::Parenthesis)) return c.error("expected parentheses");
   Status params = p.in_group(c.peek(), [&]() -> Status {
-    std::vector<Attribute> attrs;
+    Vec<Attribute> attrs;
     while (!c.eof()) {
       attrs.clear();
       Status a = parse_outer_attributes(p, attrs);

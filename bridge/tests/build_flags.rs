@@ -375,14 +375,14 @@ fn planned_units_hold_every_source_once_and_end_together() {
     // Two levels as the build script weighs them with g++: the per-token sources, the others.
     let groups = [
         Group {
-            opening: 1370,
-            weights: vec![2518, 962, 761, 190, 189],
+            opening: 1150,
+            weights: vec![1739, 660, 177, 63],
         },
         Group {
-            opening: 1930,
+            opening: 1580,
             weights: vec![
-                1332, 1158, 1090, 1025, 845, 660, 565, 544, 458, 373, 369, 308, 286, 260, 226, 218,
-                217, 180, 168, 145, 143, 74, 69, 41, 39, 35, 30, 5,
+                1212, 1148, 870, 717, 616, 525, 500, 445, 408, 330, 281, 268, 246, 237, 204, 197,
+                187, 148, 121, 108, 78, 72, 68, 67, 40, 38, 36, 27, 25, 5,
             ],
         },
     ];
@@ -408,7 +408,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
         );
         // Within a source and a unit's own cost of the best the jobs could do.
         let ends = chunks::finish(jobs, &units, &groups);
-        let bound = total / jobs as u64 + heaviest + 2 * 1930;
+        let bound = total / jobs as u64 + heaviest + 2 * 1580;
         assert!(
             ends <= bound,
             "{jobs} jobs: ends at {ends}, bound {bound}: {units:?}"
@@ -420,7 +420,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
     let two = chunks::plan(2, &groups);
     assert_eq!(two.len(), 3, "{two:?}");
     let ends = chunks::finish(2, &two, &groups);
-    let all = total + 1370 + 2 * 1930;
+    let all = total + 1150 + 2 * 1580;
     assert!(ends <= all / 2 + 30, "{ends} of {all}: {two:?}");
 }
 

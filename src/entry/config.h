@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "src/entry/item_fn.h"
 #include "syntax/ast.h"
@@ -15,6 +14,7 @@
 #include "syntax/macro_error.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace vornix::entry {
 
@@ -107,7 +107,7 @@ class Configuration {
 struct MetaArgs {
   const syntax::TokenStream& tokens;
   const syntax::Ast& ast;
-  std::vector<syntax::Meta> items;
+  syntax::Vec<syntax::Meta> items;
 };
 
 // Checks that the function is `async`, then reads every argument in order, then settles the

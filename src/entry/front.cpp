@@ -52,7 +52,7 @@ Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool
                               syntax::NestingLimit nesting) {
   if (std::optional<MacroError> rejected = check(input)) return std::move(*rejected);
   syntax::Parser p(args, nesting);
-  Result<std::vector<syntax::Meta>> list =
+  Result<syntax::Vec<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
   if (!list) return std::move(list).error();
   return build_config(input, MetaArgs{args, p.ast, std::move(list).value()}, is_test,

@@ -1,10 +1,10 @@
 #include "src/entry/generate.h"
 
 #include <string>
-#include <vector>
 
 #include "syntax/printer.h"
 #include "syntax/token_builder.h"
+#include "syntax/vec.h"
 
 namespace vornix::entry {
 
@@ -15,7 +15,7 @@ using syntax::TokenStream;
 bool contains_impl_trait(const syntax::Ast& ast, syntax::TypeId type) {
   // An explicit work list: the answer is whether any type reached this way is `impl Trait`, and
   // a type may nest arbitrarily deep.
-  std::vector<syntax::TypeId> pending{type};
+  syntax::Vec<syntax::TypeId> pending{type};
   while (!pending.empty()) {
     const syntax::TypeNode& t = ast.types[pending.back()];
     pending.pop_back();
@@ -31,14 +31,14 @@ bool contains_impl_trait(const syntax::Ast& ast, syntax::TypeId type) {
         pending.push_back(t.elem);
         break;
       case syntax::TypeKind::Tuple:
-        pending.insert(pending.end(), t.elems.begin(), t.elems.end());
+        pending.append(t.elems.begin(), t.elems.end());
         break;
       case syntax::TypeKind::Path: {
         const syntax::PathNode& path = ast.paths[t.path];
         if (path.segments.empty() || path.segments.back().args == syntax::kNoNode) break;
         const syntax::GenericArgsNode& args = ast.generic_args[path.segments.back().args];
         if (args.parenthesized) {
-          pending.insert(pending.end(), args.inputs.begin(), args.inputs.end());
+          pending.append(args.inputs.begin(), args.inputs.end());
           if (args.output != syntax::kNoNode) pending.push_back(args.output);
         } else {
           for (const syntax::GenericArg& arg : args.args) {

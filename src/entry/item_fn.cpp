@@ -19,8 +19,8 @@ namespace {
 // The body after its inner attributes, tree by tree as the compiler hands them over: every
 // top-level `;` ends the statement it closes (a `;` with nothing before it is a statement of its
 // own), and any group, one without delimiters included, is taken whole.
-std::vector<TokenRange> cut_statements(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
-  std::vector<TokenRange> stmts;
+syntax::Vec<TokenRange> cut_statements(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
+  syntax::Vec<TokenRange> stmts;
   TokenIndex start = begin;
   for (TokenIndex i = begin; i < end; i = ts.next_tree(i)) {
     if (ts.is_punct(i, ';')) {
@@ -66,8 +66,8 @@ Result<ItemFn> ItemFn::parse(TokenStream item, syntax::NestingLimit nesting) {
   return f;
 }
 
-std::vector<const syntax::Attribute*> ItemFn::attrs() const {
-  std::vector<const syntax::Attribute*> all;
+syntax::Vec<const syntax::Attribute*> ItemFn::attrs() const {
+  syntax::Vec<const syntax::Attribute*> all;
   all.reserve(outer_attrs_.size() + inner_attrs_.size());
   for (const syntax::Attribute& a : outer_attrs_) all.push_back(&a);
   for (const syntax::Attribute& a : inner_attrs_) all.push_back(&a);

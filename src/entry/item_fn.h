@@ -4,13 +4,12 @@
 // body as raw statements that are never parsed, so whatever the compiler could tokenize passes
 // through unchanged and its errors are reported at the user's own tokens.
 
-#include <vector>
-
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
 #include "syntax/macro_error.h"
 #include "syntax/nesting_limit.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace vornix::entry {
 
@@ -23,7 +22,7 @@ struct BraceToken {
 // A view of the body, borrowed from an `ItemFn`.
 struct Body {
   const syntax::TokenStream* source;
-  const std::vector<syntax::TokenRange>* stmts;
+  const syntax::Vec<syntax::TokenRange>* stmts;
   BraceToken brace_token;
 
   // One brace group, at the span of the body's braces as written, holding every statement.
@@ -37,15 +36,15 @@ class ItemFn {
   static syntax::Result<ItemFn> parse(syntax::TokenStream item, syntax::NestingLimit nesting = {});
 
   // Outer attributes, then the body's leading inner attributes (still inner), in source order.
-  [[nodiscard]] std::vector<const syntax::Attribute*> attrs() const;
-  [[nodiscard]] const std::vector<syntax::Attribute>& outer_attrs() const { return outer_attrs_; }
-  [[nodiscard]] const std::vector<syntax::Attribute>& inner_attrs() const { return inner_attrs_; }
+  [[nodiscard]] syntax::Vec<const syntax::Attribute*> attrs() const;
+  [[nodiscard]] const syntax::Vec<syntax::Attribute>& outer_attrs() const { return outer_attrs_; }
+  [[nodiscard]] const syntax::Vec<syntax::Attribute>& inner_attrs() const { return inner_attrs_; }
   [[nodiscard]] const syntax::Visibility& vis() const { return vis_; }
   [[nodiscard]] const syntax::Signature& sig() const { return sig_; }
   [[nodiscard]] syntax::Signature& sig() { return sig_; }
   // Statements cut at top-level semicolons: whole trees of `source()`, none empty, each but the
   // last ending in `;`.
-  [[nodiscard]] const std::vector<syntax::TokenRange>& stmts() const { return stmts_; }
+  [[nodiscard]] const syntax::Vec<syntax::TokenRange>& stmts() const { return stmts_; }
   [[nodiscard]] Body body() const { return {&source_, &stmts_, brace_token_}; }
   [[nodiscard]] const BraceToken& brace_token() const { return brace_token_; }
   [[nodiscard]] const syntax::TokenStream& source() const { return source_; }
@@ -62,12 +61,12 @@ class ItemFn {
 
   syntax::TokenStream source_;
   syntax::Ast ast_;
-  std::vector<syntax::Attribute> outer_attrs_;
+  syntax::Vec<syntax::Attribute> outer_attrs_;
   syntax::Visibility vis_;
   syntax::Signature sig_;
   BraceToken brace_token_;
-  std::vector<syntax::Attribute> inner_attrs_;
-  std::vector<syntax::TokenRange> stmts_;
+  syntax::Vec<syntax::Attribute> inner_attrs_;
+  syntax::Vec<syntax::TokenRange> stmts_;
 };
 
 }  // namespace vornix::entry

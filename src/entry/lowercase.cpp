@@ -1,10 +1,9 @@
 #include "src/entry/lowercase.h"
 
-#include <vector>
-
 #include "src/entry/lowercase_table.h"
 #include "syntax/sorted_search.h"
 #include "syntax/utf8.h"
+#include "syntax/vec.h"
 
 namespace vornix::entry {
 
@@ -35,7 +34,7 @@ uint32_t lower_simple(uint32_t cp) {
 }
 
 // Skipping case-ignorable code points from `i` in direction `step`, is the first other one cased?
-bool cased_beyond_ignorable(const std::vector<uint32_t>& cps, size_t i, int step) {
+bool cased_beyond_ignorable(const syntax::Vec<uint32_t>& cps, size_t i, int step) {
   for (auto k = static_cast<ptrdiff_t>(i) + step; k >= 0 && k < static_cast<ptrdiff_t>(cps.size());
        k += step) {
     uint32_t cp = cps[static_cast<size_t>(k)];
@@ -55,8 +54,8 @@ std::string to_lower(std::string_view text) {
     for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return out;
   }
-  std::vector<uint32_t> cps;  // kInvalid stands for the raw byte kept in `raw`
-  std::vector<char> raw;
+  syntax::Vec<uint32_t> cps;  // kInvalid stands for the raw byte kept in `raw`
+  syntax::Vec<char> raw;
   for (size_t i = 0; i < text.size();) {
     const syntax::Utf8Char d = syntax::decode_utf8(text, i);
     cps.push_back(d.length == 0 ? kInvalid : static_cast<uint32_t>(d.code_point));

@@ -1,9 +1,8 @@
 // `select_priv_clean_pattern`: a branch pattern without its binding modes.
 
-#include <vector>
-
 #include "src/select/select.h"
 #include "syntax/parser.h"
+#include "syntax/vec.h"
 
 namespace vornix::select {
 
@@ -15,7 +14,7 @@ using syntax::TokenStream;
 
 namespace {
 
-void drop_token(TokenIndex& token, std::vector<bool>& removed) {
+void drop_token(TokenIndex& token, syntax::Vec<bool>& removed) {
   if (token == syntax::kNoToken) return;
   removed[token] = true;
   token = syntax::kNoToken;
@@ -23,9 +22,9 @@ void drop_token(TokenIndex& token, std::vector<bool>& removed) {
 
 }  // namespace
 
-void clean_pattern(syntax::Ast& ast, PatId pat, std::vector<bool>& removed) {
+void clean_pattern(syntax::Ast& ast, PatId pat, syntax::Vec<bool>& removed) {
   // A worklist rather than recursion: patterns nest as deep as the caller's input does.
-  std::vector<PatId> work{pat};
+  syntax::Vec<PatId> work{pat};
   while (!work.empty()) {
     PatNode& node = ast.pats[work.back()];
     work.pop_back();
@@ -47,7 +46,7 @@ void clean_pattern(syntax::Ast& ast, PatId pat, std::vector<bool>& removed) {
       case PatKind::Tuple:
       case PatKind::TupleStruct:
       case PatKind::Struct:
-        work.insert(work.end(), node.elems.begin(), node.elems.end());
+        work.append(node.elems.begin(), node.elems.end());
         break;
       // A parenthesised pattern is kept as written, inside included; the rest have no
       // binding modes of their own that the walk owns.
@@ -70,7 +69,7 @@ TokenStream clean_pattern_macro(TokenStream input, syntax::NestingLimit nesting)
   // Input that is not exactly one pattern goes back untouched; the parser's error is dropped.
   if (!pat.ok()) return input;
 
-  std::vector<bool> removed(input.size(), false);
+  syntax::Vec<bool> removed(input.size(), false);
   clean_pattern(p.ast, *pat, removed);
   bool any_removed = false;
   for (bool r : removed) any_removed = any_removed || r;

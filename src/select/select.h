@@ -1,11 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "src/expansion.h"
 #include "syntax/ast.h"
 #include "syntax/nesting_limit.h"
 #include "syntax/token_stream.h"
+#include "syntax/vec.h"
 
 namespace vornix::select {
 
@@ -23,6 +22,6 @@ namespace vornix::select {
 // tuples, tuple structs, struct fields and type ascriptions (not into parenthesised patterns).
 // Each dropped token is cleared from its node and marked in `removed`, which is indexed like
 // the stream the pattern was parsed from.
-void clean_pattern(syntax::Ast& ast, syntax::PatId pat, std::vector<bool>& removed);
+void clean_pattern(syntax::Ast& ast, syntax::PatId pat, syntax::Vec<bool>& removed);
 
 }  // namespace vornix::select

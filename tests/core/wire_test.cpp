@@ -187,7 +187,7 @@ Roundtrip roundtrip(const std::vector<uint8_t>& input) {
 }
 
 std::string written(const TokenStream& ts, const InputTrees* trees = nullptr) {
-  std::vector<uint8_t> bytes;
+  syntax::Vec<uint8_t> bytes;
   write_output(ts, trees, bytes);
   std::vector<std::string> streams = Dump(bytes).streams();
   EXPECT_EQ(streams.size(), 1u);
@@ -406,9 +406,9 @@ TEST(WireWrite, UnchangedTreesGoBackByHandle) {
   const TokenStream& s = d.streams[0];
   // Trees: f=0, (x, y)=1, x=2, ,=3, y=4, {}=5, then []=6. Contents: stream 0, (..) 1, {} 2,
   // stream 1 3, [] 4.
-  ASSERT_EQ(d.trees.content_of, (std::vector<uint32_t>{0, 0, 1, 1, 1, 0, 3}));
-  ASSERT_EQ(d.trees.place_in_content, (std::vector<uint32_t>{0, 1, 0, 1, 2, 2, 0}));
-  ASSERT_EQ(d.trees.content_size, (std::vector<uint32_t>{3, 3, 0, 1, 0}));
+  ASSERT_EQ(d.trees.content_of, (syntax::Vec<uint32_t>{0, 0, 1, 1, 1, 0, 3}));
+  ASSERT_EQ(d.trees.place_in_content, (syntax::Vec<uint32_t>{0, 1, 0, 1, 2, 2, 0}));
+  ASSERT_EQ(d.trees.content_size, (syntax::Vec<uint32_t>{3, 3, 0, 1, 0}));
 
   auto range = [&](TokenIndex begin, TokenIndex end) {
     TokenStream out;
@@ -457,7 +457,7 @@ TEST(WireWrite, UnchangedTreesGoBackByHandle) {
   // Removing the comma rebuilds its group; what is left inside still goes by handle, but no
   // longer makes up the group's whole inside.
   TokenStream edited;
-  std::vector<bool> removed(s.size(), false);
+  syntax::Vec<bool> removed(s.size(), false);
   removed[3] = true;
   edited.append_range_except(s, {0, s.size()}, removed);
   EXPECT_EQ(written(edited, &d.trees), "tree#0 (@2 tree#2 tree#4 ) tree#5");

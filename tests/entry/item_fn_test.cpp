@@ -74,7 +74,7 @@ TEST(ItemFn, ReadsAttributesVisibilityAndSignature) {
   EXPECT_TRUE(f->source().is_ident(f->sig().ident, "f"));
   EXPECT_EQ(f->sig().inputs.size(), 1u);
 
-  std::vector<const syntax::Attribute*> all = f->attrs();
+  syntax::Vec<const syntax::Attribute*> all = f->attrs();
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0], &f->outer_attrs()[0]);
   EXPECT_EQ(all[1], &f->outer_attrs()[1]);

@@ -223,7 +223,7 @@ TEST(CleanPattern, WalkNeedsNoStackPerLevel) {
   leaf.ident = kLeafRef + 2;
   ast.pats.push_back(leaf);
 
-  std::vector<bool> removed(kLeafRef + 3, false);
+  syntax::Vec<bool> removed(kLeafRef + 3, false);
   clean_pattern(ast, 0, removed);
   for (size_t i = 0; i < kDepth; ++i) {
     ASSERT_TRUE(removed[(2 * i) + 1]) << i;

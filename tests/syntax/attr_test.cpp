@@ -71,7 +71,7 @@ TEST(Attribute, RecordsItsPartsAndPrintsAsOuterOnRequest) {
   LexResult lexed = lex("#![doc = \"x\"] #[a(b)] #[c]");
   const TokenStream& ts = lexed.tokens;
   Parser p(ts);
-  std::vector<Attribute> inner, outer;
+  syntax::Vec<Attribute> inner, outer;
   ASSERT_TRUE(parse_inner_attributes(p, inner).ok());
   ASSERT_TRUE(parse_outer_attributes(p, outer).ok());
   EXPECT_TRUE(p.cursor.eof());
@@ -102,7 +102,7 @@ TEST(Attribute, RecordsItsPartsAndPrintsAsOuterOnRequest) {
 TEST(Attribute, ListsStopAtTheOtherStyle) {
   LexResult lexed = lex("#[a] #![b] x");
   Parser p(lexed.tokens);
-  std::vector<Attribute> attrs;
+  syntax::Vec<Attribute> attrs;
   ASSERT_TRUE(parse_outer_attributes(p, attrs).ok());
   EXPECT_EQ(attrs.size(), 1u);
   EXPECT_TRUE(peek_inner_attribute(p.cursor));

@@ -260,7 +260,7 @@ std::string cleaned(std::string_view src) {
   if (!p.pat.ok() || !end.ok()) return std::string(src) + " (unchanged)";
   std::vector<TokenIndex> drop;
   collect_modes(p, *p.pat, drop);
-  std::vector<bool> removed(p.lexed.tokens.size(), false);
+  syntax::Vec<bool> removed(p.lexed.tokens.size(), false);
   for (TokenIndex t : drop) {
     if (t != kNoToken) removed[t] = true;
   }

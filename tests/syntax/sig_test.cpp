@@ -218,7 +218,7 @@ TEST(Signature, SurvivesAnyOneTreeTakenOut) {
     LexResult lexed = lex(src);
     const TokenStream& ts = lexed.tokens;
     for (TokenIndex i = 0; i < ts.size(); ++i) {
-      std::vector<bool> removed(ts.size(), false);
+      syntax::Vec<bool> removed(ts.size(), false);
       for (TokenIndex k = i; k < ts.next_tree(i); ++k) removed[k] = true;
       TokenStream cut;
       cut.append_range_except(ts, {0, ts.size()}, removed);

@@ -82,7 +82,7 @@ TEST(TokenStream, RangesMayCutThroughInvisibleGroups) {
 
 TEST(TokenStream, GroupsThatLoseContentAreRebuiltWithTheirSpans) {
   TokenStream from = sample();
-  std::vector<bool> removed(from.size(), false);
+  syntax::Vec<bool> removed(from.size(), false);
   removed[4] = true;  // `b`
   TokenStream out;
   out.append_range_except(from, {0, from.size()}, removed);
