@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "syntax/opt.h"
 #include "syntax/token_stream.h"
 
 namespace vornix {
@@ -13,10 +13,10 @@ namespace vornix {
 // this library, which the bridge reports as such.
 struct [[nodiscard]] Expansion {
   syntax::TokenStream tokens;
-  std::optional<std::string> stop;
+  syntax::Opt<std::string> stop;
   bool internal = false;
 
-  static Expansion of(syntax::TokenStream tokens) { return {std::move(tokens), std::nullopt}; }
+  static Expansion of(syntax::TokenStream tokens) { return {std::move(tokens), syntax::none}; }
   static Expansion stopped(std::string message) { return {{}, std::move(message)}; }
   static Expansion failed(std::string message) { return {{}, std::move(message), true}; }
 };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "syntax/macro_error.h"
+#include "syntax/opt.h"
 #include "syntax/token_stream.h"
 
 namespace syntax {

@@ -10,10 +10,10 @@
 // levels, so frames carry no result objects and errors are built out of line.
 
 #include <initializer_list>
-#include <optional>
 #include <string_view>
 
 #include "syntax/literal.h"
+#include "syntax/opt.h"
 #include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 #include "syntax/vec.h"
@@ -65,13 +65,13 @@ struct BinOp {
 };
 
 // The binary operator at the cursor, if any. `=>`, `...` and `->` end an expression.
-std::optional<BinOp> peek_binop(const Cursor& c) {
+Opt<BinOp> peek_binop(const Cursor& c) {
   if (c.peek_ident("as")) return BinOp{Prec::Cast, 0};
-  if (c.peek_puncts("=>") || c.peek_puncts("...") || c.peek_puncts("->")) return std::nullopt;
+  if (c.peek_puncts("=>") || c.peek_puncts("...") || c.peek_puncts("->")) return none;
   for (const BinOpSpelling& op : kBinOps) {
     if (c.peek_puncts(op.chars)) return BinOp{op.prec, static_cast<uint8_t>(op.chars.size())};
   }
-  return std::nullopt;
+  return none;
 }
 
 // Words that can start an expression although they are keywords.
@@ -270,7 +270,7 @@ Shape parse_operand(Ctx& x, ExprRestriction r, Prec min) {
 // (BinaryOperator Operand | `as` TypeNoBounds)*, each operator binding at least `min`
 Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs) {
   for (;;) {
-    std::optional<BinOp> op = peek_binop(x.c);
+    Opt<BinOp> op = peek_binop(x.c);
     if (!op || op->prec < min) return lhs;
     lhs = other();
     if (op->prec == Prec::Cast) {
@@ -288,14 +288,14 @@ Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs) {
         if (op->len == 3 || can_begin_expr(x.c, r)) rhs = parse_operand(x, r, Prec::Or);
         if (rhs.ok) {
           // Ranges do not chain: a second `..` is left for the caller to reject.
-          std::optional<BinOp> after = peek_binop(x.c);
+          Opt<BinOp> after = peek_binop(x.c);
           if (after && after->prec == Prec::Range) return lhs;
         }
         break;
       case Prec::Compare:
         rhs = parse_operand(x, r, next(Prec::Compare));
         if (rhs.ok) {
-          std::optional<BinOp> after = peek_binop(x.c);
+          Opt<BinOp> after = peek_binop(x.c);
           if (after && after->prec == Prec::Compare) {
             return fail_here(x, "comparison operators cannot be chained");
           }
@@ -880,14 +880,14 @@ Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
 }  // namespace
 
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
-  Ctx x{p, p.cursor, std::nullopt};
+  Ctx x{p, p.cursor, none};
   TokenIndex begin = p.cursor.pos();
   Shape shape = parse_assoc(x, restriction, Prec::Assign);
   return finish(x, shape, begin);
 }
 
 Result<ExprId> parse_block(Parser& p) {
-  Ctx x{p, p.cursor, std::nullopt};
+  Ctx x{p, p.cursor, none};
   TokenIndex begin = p.cursor.pos();
   if (!expect_brace(x)) return std::move(*x.error);
   Shape shape = parse_block_shape(x);

@@ -21,8 +21,8 @@ void SourceMap::set_range(uint32_t handle, uint32_t lo, uint32_t hi) {
   ranges_[handle - 1] = {lo, hi};
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> SourceMap::range(uint32_t handle) const {
-  if (handle == 0 || handle > ranges_.size()) return std::nullopt;
+Opt<std::pair<uint32_t, uint32_t>> SourceMap::range(uint32_t handle) const {
+  if (handle == 0 || handle > ranges_.size()) return none;
   return ranges_[handle - 1];
 }
 
@@ -904,7 +904,7 @@ class Lexer {
   TokenStream out_;
   size_t pos_ = 0;
   Vec<OpenGroup> stack_;
-  std::optional<LexError> error_;
+  Opt<LexError> error_;
 };
 
 }  // namespace

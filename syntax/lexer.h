@@ -5,11 +5,11 @@
 // lines and columns.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "syntax/opt.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -34,7 +34,7 @@ class SourceMap {
   // known).
   void set_range(uint32_t handle, uint32_t lo, uint32_t hi);
   // Byte range of a handle (handle 0, the call site, has none).
-  [[nodiscard]] std::optional<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
+  [[nodiscard]] Opt<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
   [[nodiscard]] Location location(uint32_t byte_offset) const;
   // The whole 1-based line `line` of `text()`, without its line break (empty past the end).
   [[nodiscard]] std::string_view line_text(uint32_t line) const;
@@ -63,7 +63,7 @@ struct LexError {
 // On error `tokens` is empty: a half-lexed stream could hold groups that never close.
 struct LexResult {
   TokenStream tokens;
-  std::optional<LexError> error;
+  Opt<LexError> error;
 };
 
 // Lexes `source` (appended to `map`) into the tokens the compiler would hand a macro: doc

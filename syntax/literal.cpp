@@ -61,13 +61,13 @@ struct RawParts {
   std::string_view content;
   std::string_view rest;
 };
-std::optional<RawParts> split_raw(std::string_view text, size_t pos) {
+Opt<RawParts> split_raw(std::string_view text, size_t pos) {
   size_t hashes = 0;
   while (pos < text.size() && text[pos] == '#') {
     ++hashes;
     ++pos;
   }
-  if (pos >= text.size() || text[pos] != '"') return std::nullopt;
+  if (pos >= text.size() || text[pos] != '"') return none;
   size_t body = pos + 1;
   for (size_t i = body; i < text.size(); ++i) {
     if (text[i] != '"') continue;
@@ -75,7 +75,7 @@ std::optional<RawParts> split_raw(std::string_view text, size_t pos) {
     while (k < hashes && i + 1 + k < text.size() && text[i + 1 + k] == '#') ++k;
     if (k == hashes) return RawParts{text.substr(body, i - body), text.substr(i + 1 + hashes)};
   }
-  return std::nullopt;
+  return none;
 }
 
 // `quote` body `quote` suffix, starting at the opening quote at `pos`.
@@ -167,7 +167,7 @@ bool is_escape_whitespace(char c) {
 }
 
 // The content of a plain string literal with its escapes processed.
-std::optional<std::string> unescape(std::string_view s) {
+Opt<std::string> unescape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -175,7 +175,7 @@ std::optional<std::string> unescape(std::string_view s) {
     char c = s[i];
     if (c == '\r') {
       // Only as part of a line break, which reads as "\n".
-      if (i + 1 >= s.size() || s[i + 1] != '\n') return std::nullopt;
+      if (i + 1 >= s.size() || s[i + 1] != '\n') return none;
       out += '\n';
       i += 2;
       continue;
@@ -185,7 +185,7 @@ std::optional<std::string> unescape(std::string_view s) {
       ++i;
       continue;
     }
-    if (i + 1 >= s.size()) return std::nullopt;
+    if (i + 1 >= s.size()) return none;
     char e = s[i + 1];
     i += 2;
     switch (e) {
@@ -211,32 +211,32 @@ std::optional<std::string> unescape(std::string_view s) {
         out += '"';
         break;
       case 'x': {
-        if (i + 2 > s.size()) return std::nullopt;
+        if (i + 2 > s.size()) return none;
         int hi = digit_value(s[i]);
         int lo = digit_value(s[i + 1]);
-        if (hi > 7 || lo > 15) return std::nullopt;  // a string holds ASCII escapes only
+        if (hi > 7 || lo > 15) return none;  // a string holds ASCII escapes only
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
         break;
       }
       case 'u': {
-        if (i >= s.size() || s[i] != '{') return std::nullopt;
+        if (i >= s.size() || s[i] != '{') return none;
         ++i;
         uint32_t cp = 0;
         int count = 0;
         while (i < s.size() && s[i] != '}') {
           if (s[i] != '_') {
             int v = digit_value(s[i]);
-            if (v > 15 || ++count > 6) return std::nullopt;
+            if (v > 15 || ++count > 6) return none;
             cp = cp * 16 + static_cast<uint32_t>(v);
           } else if (count == 0) {
-            return std::nullopt;
+            return none;
           }
           ++i;
         }
-        if (i >= s.size() || count == 0) return std::nullopt;
+        if (i >= s.size() || count == 0) return none;
         ++i;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return none;
         append_utf8(out, cp);
         break;
       }
@@ -244,11 +244,11 @@ std::optional<std::string> unescape(std::string_view s) {
         while (i < s.size() && is_escape_whitespace(s[i])) ++i;
         break;
       case '\r':
-        if (i >= s.size() || s[i] != '\n') return std::nullopt;
+        if (i >= s.size() || s[i] != '\n') return none;
         while (i < s.size() && is_escape_whitespace(s[i])) ++i;
         break;
       default:
-        return std::nullopt;
+        return none;
     }
   }
   return out;
@@ -313,16 +313,16 @@ LitKind classify_literal(std::string_view text) {
   }
 }
 
-std::optional<std::string> string_literal_value(std::string_view text) {
-  if (classify_literal(text) != LitKind::Str) return std::nullopt;
+Opt<std::string> string_literal_value(std::string_view text) {
+  if (classify_literal(text) != LitKind::Str) return none;
   if (text[0] == 'r') return std::string(split_raw(text, 1)->content);
   size_t close = find_closing_quote(text, 1, '"');
   return unescape(text.substr(1, close - 1));
 }
 
-std::optional<std::string> integer_literal_digits(std::string_view text) {
+Opt<std::string> integer_literal_digits(std::string_view text) {
   NumberShape n = read_number(text);
-  if (!n.valid || n.is_float) return std::nullopt;
+  if (!n.valid || n.is_float) return none;
   std::string out = text[0] == '-' ? "-" : "";
   if (n.base == 10) {
     std::string digits;
@@ -342,7 +342,7 @@ std::optional<std::string> integer_literal_digits(std::string_view text) {
   while (first < digits.size() && (digits[first] == '0' || digits[first] == '_')) ++first;
   size_t significant = 0;
   for (size_t i = first; i < digits.size(); ++i) significant += digits[i] != '_';
-  if (significant * bits_per_digit > kMaxConvertedBits) return std::nullopt;
+  if (significant * bits_per_digit > kMaxConvertedBits) return none;
   Limbs value((significant * bits_per_digit + 31) / 32, 0);
   size_t bit = 0;
   for (size_t i = digits.size(); i-- > first;) {

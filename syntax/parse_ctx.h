@@ -5,9 +5,9 @@
 // frames carry no result objects: the first error is kept in the `ParseCtx` and functions return
 // plain values (false, or no node, on failure).
 
-#include <optional>
 #include <utility>
 
+#include "syntax/opt.h"
 #include "syntax/parser.h"
 #include "syntax/vec.h"
 
@@ -17,7 +17,7 @@ namespace syntax {
 struct ParseCtx {
   Parser& p;
   Cursor& c;
-  std::optional<MacroError> error;
+  Opt<MacroError> error;
 };
 
 // Keeps `e` unless an error is kept already (the first one wins), and gives false. Out of line:

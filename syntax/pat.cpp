@@ -5,9 +5,8 @@
 // recursion passes plain node ids (kNoNode on failure), which keeps its frames small enough for
 // deep nesting on an ordinary thread.
 
-#include <optional>
-
 #include "syntax/literal.h"
+#include "syntax/opt.h"
 #include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 #include "syntax/vec.h"
@@ -366,12 +365,12 @@ Result<PatId> finish(Ctx& x, PatId id) {
 }  // namespace
 
 Result<PatId> parse_pat_no_top_alt(Parser& p) {
-  Ctx x{p, p.cursor, std::nullopt};
+  Ctx x{p, p.cursor, none};
   return finish(x, parse_no_top_alt(x));
 }
 
 Result<PatId> parse_pat(Parser& p) {
-  Ctx x{p, p.cursor, std::nullopt};
+  Ctx x{p, p.cursor, none};
   return finish(x, parse_top_alt(x));
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -499,9 +498,9 @@ class Printer {
         !ts_.is_literal(group + 3)) {
       return i;
     }
-    std::optional<std::string> text = ts_.literal_form(group + 3) == LiteralForm::StringValue
-                                          ? std::string(ts_.text(group + 3))
-                                          : syntax::string_literal_value(ts_.text(group + 3));
+    syntax::Opt<std::string> text = ts_.literal_form(group + 3) == LiteralForm::StringValue
+                                        ? std::string(ts_.text(group + 3))
+                                        : syntax::string_literal_value(ts_.text(group + 3));
     // `////` is no doc comment, and a joint punctuation token before it would lose its spacing.
     if (!text || text->find_first_of("\r\n") != std::string::npos ||
         (!inner && text->starts_with('/')) || (has_prev_ && prev_.ends_joint)) {

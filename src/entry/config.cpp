@@ -62,9 +62,9 @@ FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
     if (text == written) return {flavor, {}};
   }
   for (const auto& [written, message] : kRenamedFlavors) {
-    if (text == written) return {std::nullopt, std::string(message)};
+    if (text == written) return {syntax::none, std::string(message)};
   }
-  return {std::nullopt,
+  return {syntax::none,
           concat({"No such runtime flavor `", text,
                   "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."})};
 }
@@ -73,7 +73,7 @@ FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
   for (const auto& [written, behavior] : kUnhandledPanics) {
     if (text == written) return {behavior, {}};
   }
-  return {std::nullopt, concat({"No such unhandled panic behavior `", text,
+  return {syntax::none, concat({"No such unhandled panic behavior `", text,
                                 "`. The unhandled panic behaviors are `ignore` and "
                                 "`shutdown_runtime`."})};
 }
@@ -92,14 +92,14 @@ Result<std::string> parse_string(const LitToken& lit, Span span, std::string_vie
   // A literal of no known form is taken as its text: another macro may have made it.
   if (lit.kind == LitKind::Verbatim) return lit.text;
   if (lit.kind == LitKind::Str) {
-    if (std::optional<std::string> value = syntax::string_literal_value(lit.text)) return *value;
+    if (syntax::Opt<std::string> value = syntax::string_literal_value(lit.text)) return *value;
   }
   return value_error(span, name, "string");
 }
 
 Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
   if (lit.kind != LitKind::Int) return value_error(span, name, "integer");
-  std::optional<std::string> digits = syntax::integer_literal_digits(lit.text);
+  syntax::Opt<std::string> digits = syntax::integer_literal_digits(lit.text);
   // Only an integer thousands of digits wide has no decimal form here, and it cannot fit.
   syntax::ParsedInt parsed =
       digits ? syntax::parse_usize_digits(*digits) : syntax::ParsedInt{0, syntax::kIntegerTooLarge};
@@ -116,7 +116,7 @@ Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
 }
 
 Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name) {
-  std::optional<std::string> content;
+  syntax::Opt<std::string> content;
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
   if (!content) return value_error(span, name, "path");
   // Whatever the lexer or the path parser says about the content, the user sees this message.
@@ -225,7 +225,7 @@ Result<FinalConfig> Configuration::build() const {
   if (unhandled_panic_ && multi_thread) {
     return needs("unhandled_panic", "current_thread", unhandled_panic_->span);
   }
-  FinalConfig out{flavor, std::nullopt, std::nullopt, crate_name_, std::nullopt, name_};
+  FinalConfig out{flavor, syntax::none, syntax::none, crate_name_, syntax::none, name_};
   if (worker_threads_) out.worker_threads = worker_threads_->value;
   if (start_paused_) out.start_paused = start_paused_->value;
   if (unhandled_panic_) out.unhandled_panic = unhandled_panic_->value;
@@ -265,11 +265,11 @@ std::string unknown_argument(std::string_view name) {
 }
 
 // The argument name of a path that is one identifier, as written (keywords included).
-std::optional<std::string_view> single_ident(const MetaArgs& args, syntax::PathId id) {
+syntax::Opt<std::string_view> single_ident(const MetaArgs& args, syntax::PathId id) {
   const syntax::PathNode& path = args.ast.paths[id];
   if (path.leading_colon || path.qself != syntax::kNoNode || path.segments.size() != 1 ||
       path.segments[0].args != syntax::kNoNode) {
-    return std::nullopt;
+    return syntax::none;
   }
   return args.tokens.text(path.segments[0].ident);
 }
@@ -278,7 +278,7 @@ std::optional<std::string_view> single_ident(const MetaArgs& args, syntax::PathI
 MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
                            std::string_view macro_name) {
   const syntax::TokenRange path = args.ast.paths[meta.path].range;
-  std::optional<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, path, "Must have specified ident");
   const std::string name = to_lower(*ident);
   for (const auto& [bare, flavor] : kBareFlavorNames) {
@@ -298,7 +298,7 @@ MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
 }
 
 Status take_name_value(Configuration& config, const MetaArgs& args, const syntax::Meta& meta) {
-  std::optional<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, meta.range, "Must have specified ident");
   const std::string name = to_lower(*ident);
   const syntax::ExprNode& value = args.ast.exprs[meta.value];

@@ -3,7 +3,6 @@
 // The attribute's arguments, read into a validated configuration of the runtime to build.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "syntax/ast_item.h"
 #include "syntax/literal.h"
 #include "syntax/macro_error.h"
+#include "syntax/opt.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
@@ -25,7 +25,7 @@ enum class UnhandledPanic : uint8_t { Ignore = 0, ShutdownRuntime = 1 };
 // (placed by the caller).
 template <class T>
 struct [[nodiscard]] FromStr {
-  std::optional<T> value;
+  syntax::Opt<T> value;
   std::string message;
 };
 FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text);
@@ -45,11 +45,11 @@ struct LitToken {
 // span of the `crate` argument's string literal.
 struct [[nodiscard]] FinalConfig {
   RuntimeFlavor flavor = RuntimeFlavor::CurrentThread;
-  std::optional<uint64_t> worker_threads;  // only with MultiThread, and then at least 1
-  std::optional<bool> start_paused;        // never with MultiThread
-  std::optional<syntax::TokenStream> crate_name;
-  std::optional<UnhandledPanic> unhandled_panic;  // never with MultiThread
-  std::optional<std::string> name;
+  syntax::Opt<uint64_t> worker_threads;  // only with MultiThread, and then at least 1
+  syntax::Opt<bool> start_paused;        // never with MultiThread
+  syntax::Opt<syntax::TokenStream> crate_name;
+  syntax::Opt<UnhandledPanic> unhandled_panic;  // never with MultiThread
+  syntax::Opt<std::string> name;
 };
 
 // The arguments of one invocation as they are gathered. Each setting is taken at most once; the
@@ -82,12 +82,12 @@ class Configuration {
   bool is_test_;
   bool rt_multi_thread_;
   RuntimeFlavor default_flavor_;
-  std::optional<RuntimeFlavor> flavor_;
-  std::optional<Spanned<uint64_t>> worker_threads_;
-  std::optional<Spanned<bool>> start_paused_;
-  std::optional<syntax::TokenStream> crate_name_;
-  std::optional<Spanned<UnhandledPanic>> unhandled_panic_;
-  std::optional<std::string> name_;
+  syntax::Opt<RuntimeFlavor> flavor_;
+  syntax::Opt<Spanned<uint64_t>> worker_threads_;
+  syntax::Opt<Spanned<bool>> start_paused_;
+  syntax::Opt<syntax::TokenStream> crate_name_;
+  syntax::Opt<Spanned<UnhandledPanic>> unhandled_panic_;
+  syntax::Opt<std::string> name_;
 };
 
 // The value readers. `name` is the argument's canonical name, used only in messages; every error

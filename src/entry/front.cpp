@@ -25,18 +25,18 @@ constexpr std::array<std::array<std::string_view, 4>, 2> kTestAttributePaths = {
 }};
 
 // The check that belongs to the front end itself; it runs before the arguments are read.
-using FrontCheck = std::optional<MacroError> (*)(const ItemFn&);
+using FrontCheck = syntax::Opt<MacroError> (*)(const ItemFn&);
 
-std::optional<MacroError> main_check(const ItemFn& input) {
+syntax::Opt<MacroError> main_check(const ItemFn& input) {
   const syntax::Signature& sig = input.sig();
   if (input.source().text(sig.ident) == "main" && !sig.inputs.empty()) {
     return MacroError::spanning(input.source(), {sig.ident, sig.ident + 1},
                                 "the main function cannot accept arguments");
   }
-  return std::nullopt;
+  return syntax::none;
 }
 
-std::optional<MacroError> test_check(const ItemFn& input) {
+syntax::Opt<MacroError> test_check(const ItemFn& input) {
   for (const syntax::Attribute* attr : input.attrs()) {
     if (is_test_attribute(input.source(), input.ast(), *attr)) {
       return MacroError::spanning(input.source(), attr->range,
@@ -44,13 +44,13 @@ std::optional<MacroError> test_check(const ItemFn& input) {
                                   "changing the order of your test attributes");
     }
   }
-  return std::nullopt;
+  return syntax::none;
 }
 
 Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool is_test,
                               bool rt_multi_thread, FrontCheck check,
                               syntax::NestingLimit nesting) {
-  if (std::optional<MacroError> rejected = check(input)) return std::move(*rejected);
+  if (syntax::Opt<MacroError> rejected = check(input)) return std::move(*rejected);
   syntax::Parser p(args, nesting);
   Result<syntax::Vec<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });

@@ -341,7 +341,7 @@ TEST(Lexer, DocCommentTextIsEscapedLikeEscapeDebug) {
 TEST(Lexer, DocCommentValueIsTheCommentText) {
   LexResult r = lex("/** \"q\" \\ \t\n end */");
   ASSERT_FALSE(r.error.has_value());
-  std::optional<std::string> value = string_literal_value(r.tokens.text(4));
+  syntax::Opt<std::string> value = string_literal_value(r.tokens.text(4));
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(*value, " \"q\" \\ \t\n end ");
 }
@@ -352,7 +352,7 @@ TEST(Lexer, DocCommentTokensAllCarryTheCommentSpan) {
   ASSERT_FALSE(r.error.has_value());
   ASSERT_EQ(describe(r.tokens), "id:x p:# p:! [ id:doc p:= lit:\" inner doc\" ] id:y");
   const Span comment = r.tokens.span(1);
-  EXPECT_EQ(map.range(comment.position), std::make_optional(std::pair<uint32_t, uint32_t>{2, 15}));
+  EXPECT_EQ(map.range(comment.position), (std::pair<uint32_t, uint32_t>{2, 15}));
   for (TokenIndex i = 1; i <= 6; ++i) EXPECT_EQ(r.tokens.span(i), comment) << i;
   EXPECT_EQ(r.tokens.open_span(3), comment);
   EXPECT_EQ(r.tokens.close_span(3), comment);
