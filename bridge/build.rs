@@ -154,12 +154,12 @@ fn cost(source: &str, level: Level, text: &str) -> u64 {
 }
 
 /// What a unit at `level` costs beyond its sources' figures (`cost`), in the same unit: the
-/// standard and project headers (about 1,340 million instructions at either level) and, at
-/// -Og, the parsers' inline code (g++ 12; fitted to the units of a -j2 build).
+/// standard and project headers (about 1,150 million instructions) and, at -Og, the parsers'
+/// inline code (g++ 12; fitted to the units of a -j2 build).
 fn opening(level: Level) -> u64 {
     match level {
         Level::Full => 1150,
-        Level::Node | Level::Light => 1580,
+        Level::Node | Level::Light => 1380,
     }
 }
 

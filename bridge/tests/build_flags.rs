@@ -379,7 +379,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
             weights: vec![1739, 660, 177, 63],
         },
         Group {
-            opening: 1580,
+            opening: 1380,
             weights: vec![
                 1212, 1148, 870, 717, 616, 525, 500, 445, 408, 330, 281, 268, 246, 237, 204, 197,
                 187, 148, 121, 108, 78, 72, 68, 67, 40, 38, 36, 27, 25, 5,
@@ -408,7 +408,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
         );
         // Within a source and a unit's own cost of the best the jobs could do.
         let ends = chunks::finish(jobs, &units, &groups);
-        let bound = total / jobs as u64 + heaviest + 2 * 1580;
+        let bound = total / jobs as u64 + heaviest + 2 * 1380;
         assert!(
             ends <= bound,
             "{jobs} jobs: ends at {ends}, bound {bound}: {units:?}"
@@ -420,7 +420,7 @@ fn planned_units_hold_every_source_once_and_end_together() {
     let two = chunks::plan(2, &groups);
     assert_eq!(two.len(), 3, "{two:?}");
     let ends = chunks::finish(2, &two, &groups);
-    let all = total + 1150 + 2 * 1580;
+    let all = total + 1150 + 2 * 1380;
     assert!(ends <= all / 2 + 30, "{ends} of {all}: {two:?}");
 }
 
