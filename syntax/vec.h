@@ -11,9 +11,9 @@ namespace syntax {
 
 // The core's growable array: the operations of `std::vector` that the core uses, over one
 // allocation. The standard one costs the compiler about three times as much for each element
-// type it is instantiated for (its allocator and base-class layers), and its header more than
-// the rest of a unit's standard headers; the core instantiates it for some thirty types in
-// every unit that is built. Elements are relocated by moving, which must not throw.
+// type it is instantiated for (its allocator and base-class layers), and the core instantiates
+// it for some thirty types in every unit that is built, besides parsing its header there.
+// Elements are relocated by moving, which must not throw.
 template <class T>
 class Vec {
  public:
@@ -151,8 +151,6 @@ class Vec {
   }
 
  private:
-  static_assert(std::is_nothrow_move_constructible_v<T>, "elements are relocated by moving");
-
   void truncate(size_t count) {
     while (size_ > count) pop_back();
   }
@@ -181,12 +179,13 @@ class Vec {
 
   static T* allocate(size_t count) {
     if (count > max_size()) throw std::bad_alloc();
-    return static_cast<T*>(::operator new(count* kElementSize));
+    return static_cast<T*>(::operator new(kElementSize* count));
   }
 
   // Moves the elements into `fresh`, which holds at least `size_` of them, and frees the old
   // allocation.
   void move_into(T* fresh) noexcept {
+    static_assert(std::is_nothrow_move_constructible_v<T>, "elements are relocated by moving");
     if constexpr (std::is_trivially_copyable_v<T>) {
       if (size_ != 0) std::memcpy(static_cast<void*>(fresh), data_, size_ * kElementSize);
     } else {
