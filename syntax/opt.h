@@ -22,6 +22,8 @@ class Opt {
   static constexpr bool kValueSource =
       !std::is_same_v<std::remove_cvref_t<U>, Opt> &&
       !std::is_same_v<std::remove_cvref_t<U>, None> && std::is_constructible_v<T, U&&>;
+  static constexpr bool kNothrowMove =
+      std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>;
 
  public:
   Opt() noexcept {}
@@ -38,25 +40,18 @@ class Opt {
     if (other.has_) construct(std::move(other.value_));
   }
   Opt& operator=(const Opt& other) {
-    if (this == &other) return *this;
     if (!other.has_) {
       reset();
-    } else if (has_) {
-      value_ = other.value_;
-    } else {
-      construct(other.value_);
+    } else if (this != &other) {
+      set(other.value_);
     }
     return *this;
   }
-  Opt& operator=(Opt&& other) noexcept(
-      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_assignable_v<T>) {
-    if (this == &other) return *this;
+  Opt& operator=(Opt&& other) noexcept(kNothrowMove) {
     if (!other.has_) {
       reset();
-    } else if (has_) {
-      value_ = std::move(other.value_);
-    } else {
-      construct(std::move(other.value_));
+    } else if (this != &other) {
+      set(std::move(other.value_));
     }
     return *this;
   }
@@ -66,11 +61,7 @@ class Opt {
   }
   template <class U = T>
   Opt& operator=(U&& value) requires(kValueSource<U>) {
-    if (has_) {
-      value_ = std::forward<U>(value);
-    } else {
-      construct(std::forward<U>(value));
-    }
+    set(std::forward<U>(value));
     return *this;
   }
   ~Opt() { reset(); }
@@ -111,6 +102,16 @@ class Opt {
   }
 
  private:
+  // Assigns to the value there is, or makes one.
+  template <class U>
+  void set(U&& value) {
+    if (has_) {
+      value_ = std::forward<U>(value);
+    } else {
+      construct(std::forward<U>(value));
+    }
+  }
+
   template <class... Args>
   void construct(Args&&... args) {
     ::new (static_cast<void*>(&value_)) T(std::forward<Args>(args)...);
