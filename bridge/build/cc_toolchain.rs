@@ -3,63 +3,113 @@
 //! build script of our own could only guess. Elsewhere `toolchain.rs` does the same job
 //! without building `cc`.
 
-use crate::family::{Family, Level};
+use crate::family::Family;
+use crate::rerun::per_target;
+use std::ffi::OsString;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
 pub struct Toolchain {
+    base: cc::Build,
     family: Family,
-    /// The compiler with `cc`'s flags and ours, one per level.
-    tools: Vec<(Level, cc::Tool)>,
+    /// The user's CXXFLAGS, which `cc` puts among the compiler's arguments.
+    user: Vec<String>,
+    stdlib: Option<String>,
+    tool: cc::Tool,
 }
 
 impl Toolchain {
-    pub fn from_env(target: &str, host: &str, include: &Path) -> Toolchain {
+    /// The toolchain of the build script's environment, for units whose files are in
+    /// `out_dir`.
+    pub fn from_env(target: &str, host: &str, include: &Path, out_dir: &str) -> Toolchain {
         let mut base = cc::Build::new();
         base.cpp(true)
             .include(include)
             .warnings(false)
             .debug(false)
+            .cargo_metadata(false)
             .target(target)
             .host(host)
-            // Replaced per level below; set so that asking for the compiler needs no OPT_LEVEL.
+            // Replaced per unit; set so that asking for the compiler needs no OPT_LEVEL.
             .opt_level(2);
-        let family = Family::of(base.get_compiler().is_like_msvc());
-        for flag in family.flags() {
-            base.flag(flag);
+        let tool = base.get_compiler();
+        let family = Family::of(tool.is_like_msvc());
+        for flag in family.flags(out_dir) {
+            base.flag(&flag);
         }
-        let tools = Level::ALL
-            .into_iter()
-            .map(|level| {
-                let mut build = base.clone();
-                build.opt_level_str(family.opt_level(level));
-                (level, build.get_compiler())
-            })
-            .collect();
-        Toolchain { family, tools }
+        let env = |name: &str| std::env::var(name).ok();
+        let var = |name: &str| per_target(&env, target, host, name);
+        let user = var("CXXFLAGS").map_or(Vec::new(), |flags| {
+            flags.split_ascii_whitespace().map(String::from).collect()
+        });
+        Toolchain {
+            base,
+            family,
+            user,
+            stdlib: crate::link::stdlib(target, var("CXXSTDLIB")),
+            tool,
+        }
     }
 
     pub fn family(&self) -> Family {
         self.family
     }
 
-    pub fn compiler(&self, level: Level) -> Command {
-        let (_, tool) = self
-            .tools
-            .iter()
-            .find(|(l, _)| *l == level)
-            .expect("a compiler for every level");
-        tool.to_command()
+    pub fn compiler(&self, level: &str) -> Command {
+        let mut build = self.base.clone();
+        build.opt_level_str(level);
+        build.get_compiler().to_command()
     }
 
-    /// Archives `objects` as the library `name` in `out_dir` and tells cargo to link it, and
-    /// the C++ standard library where the target has one of its own to name.
-    pub fn archive(&self, objects: &[PathBuf], _out_dir: &Path, name: &str) -> Result<(), String> {
-        let mut archive = cc::Build::new();
-        archive.cpp(true).cargo_metadata(true);
+    /// The same command without the words of the user's CXXFLAGS, where `cc` put them.
+    pub fn compiler_without_user_flags(&self, level: &str) -> Command {
+        let full = self.compiler(level);
+        let mut args: Vec<OsString> = full.get_args().map(OsString::from).collect();
+        let user: Vec<OsString> = self.user.iter().map(OsString::from).collect();
+        if let Some(at) = (!user.is_empty())
+            .then(|| args.windows(user.len()).position(|w| w == &user[..]))
+            .flatten()
+        {
+            args.drain(at..at + user.len());
+        }
+        let mut command = Command::new(full.get_program());
+        command.args(args);
+        for (name, value) in full.get_envs() {
+            if let Some(value) = value {
+                command.env(name, value);
+            }
+        }
+        command
+    }
+
+    pub fn user_flags(&self) -> String {
+        self.user.join(" ")
+    }
+
+    /// The compiler itself, not a wrapper that runs it.
+    pub fn compiler_path(&self) -> &str {
+        self.tool.path().to_str().unwrap_or("the C++ compiler")
+    }
+
+    pub fn stdlib(&self) -> Option<&str> {
+        self.stdlib.as_deref()
+    }
+
+    /// Archives `objects` as the library `name` in `out_dir`; the archive's path.
+    pub fn archive(
+        &self,
+        objects: &[PathBuf],
+        out_dir: &Path,
+        name: &str,
+    ) -> Result<PathBuf, String> {
+        let mut archive = self.base.clone();
         for object in objects {
             archive.object(object);
         }
-        archive.try_compile(name).map_err(|e| format!("{e:?}"))
+        archive.try_compile(name).map_err(|e| format!("{e:?}"))?;
+        Ok(match self.family {
+            Family::Msvc => out_dir.join(format!("{name}.lib")),
+            Family::Gnu => out_dir.join(format!("lib{name}.a")),
+        })
     }
 }

@@ -1,4 +1,4 @@
-//! The compiler flags that differ between compiler families. The toolchain lookup finds the
+//! The compiler options that differ between compiler families. The toolchain lookup finds the
 //! compiler and gives it the target's flags; what it leaves to the build script is chosen
 //! here, by family, so that GCC, Clang (Apple's too) and MSVC each get options they understand.
 
@@ -11,27 +11,6 @@ pub enum Family {
     Msvc,
 }
 
-/// How much a group of sources is worth optimising.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
-pub enum Level {
-    /// For the inner loops that run for every token of a macro call (token streams and their
-    /// builder, the wire format, the keyword check).
-    Full,
-    /// For code that runs once per syntax node or generated piece (the parsers, the
-    /// generators, the entry points), leaving the per-token work to calls into the code above:
-    /// as light as the parsers' frames allow, the recursion's depth being bounded by the frame
-    /// size that the stack sizing assumes.
-    Node,
-    /// For code that runs a few times per call on a handful of tokens: optimised where it
-    /// costs little compile time.
-    Light,
-}
-
-impl Level {
-    /// Every level, dearest first.
-    pub const ALL: [Level; 3] = [Level::Full, Level::Node, Level::Light];
-}
-
 impl Family {
     pub fn of(msvc_like: bool) -> Family {
         if msvc_like {
@@ -41,41 +20,92 @@ impl Family {
         }
     }
 
-    /// The level as the family's `-O`/`/O` option takes it (put before CXXFLAGS, so a user's
-    /// own level still wins). MSVC has no level between its size and speed optimisations; its
-    /// `/O1` is the cheaper one to compile, and the parsers keep `/O2` there, their frames
-    /// being what bounds the recursion (measured for GCC's -Og, not for MSVC's `/O1`).
-    pub fn opt_level(self, level: Level) -> &'static str {
+    /// A unit's level (as OPT_LEVEL spells it) in the form the family's toolchain lookup
+    /// turns into its `-O`/`/O` option. MSVC has no level between none and its size
+    /// optimisation, and the parsers' recursion needs optimised frames: what GCC and Clang
+    /// compile at `g` MSVC compiles at its cheapest optimising level.
+    pub fn opt_level(self, level: &str) -> &str {
         match (self, level) {
-            (_, Level::Full) | (Family::Msvc, Level::Node) => "2",
-            (Family::Gnu, Level::Node | Level::Light) => "g",
-            (Family::Msvc, Level::Light) => "1",
+            (Family::Msvc, "g") => "1",
+            _ => level,
         }
     }
 
-    /// Options every source is compiled with, besides those of `cc`.
-    pub fn flags(self) -> &'static [&'static str] {
+    /// Options every unit is compiled with, besides those of the toolchain lookup.
+    /// `out_dir` is where the units' files are: the path is mapped away, so that the objects
+    /// (their debug information, if the user's flags ask for it) are the same in any target
+    /// directory.
+    pub fn flags(self, out_dir: &str) -> Vec<String> {
         match self {
             // `-pipe` hands the assembly to the assembler without a temporary file.
-            Family::Gnu => &["-std=c++20", "-pipe"],
+            Family::Gnu => vec![
+                "-std=c++20".into(),
+                "-pipe".into(),
+                format!("-ffile-prefix-map={out_dir}=."),
+            ],
             // C++ exceptions are caught inside the library; standard conformance as GCC and
             // Clang have it; `__cplusplus` tells the truth; the sources are UTF-8.
-            Family::Msvc => &[
+            Family::Msvc => [
                 "/std:c++20",
                 "/EHsc",
                 "/permissive-",
                 "/Zc:__cplusplus",
                 "/utf-8",
                 "/nologo",
-            ],
+            ]
+            .map(String::from)
+            .to_vec(),
         }
     }
 
-    /// The arguments that compile `source` into `object`.
-    pub fn compile_args(self, source: &str, object: &str) -> Vec<String> {
+    /// The options that select the language standard alone, for the probe that tells a
+    /// compiler too old from one that fails on this crate's code.
+    pub fn standard(self) -> &'static str {
         match self {
-            Family::Gnu => vec!["-c".into(), source.into(), "-o".into(), object.into()],
-            Family::Msvc => vec!["/c".into(), source.into(), format!("/Fo{object}")],
+            Family::Gnu => "-std=c++20",
+            Family::Msvc => "/std:c++20",
+        }
+    }
+
+    /// The arguments that compile `source` (without naming the object).
+    pub fn compile_args(self, source: &str) -> Vec<String> {
+        match self {
+            Family::Gnu => vec!["-c".into(), source.into()],
+            Family::Msvc => vec!["/c".into(), source.into()],
+        }
+    }
+
+    /// The arguments that name the object a compile writes.
+    pub fn output_args(self, object: &str) -> Vec<String> {
+        match self {
+            Family::Gnu => vec!["-o".into(), object.into()],
+            Family::Msvc => vec![format!("/Fo{object}")],
+        }
+    }
+
+    /// The arguments that link `source` with `archive` and the C++ runtime `stdlib` into the
+    /// program `program`: the check that the archive's symbols all resolve. MSVC's linker
+    /// finds its runtime by itself.
+    pub fn link_args(
+        self,
+        source: &str,
+        archive: &str,
+        stdlib: Option<&str>,
+        program: &str,
+    ) -> Vec<String> {
+        match self {
+            Family::Gnu => {
+                let mut args = vec![source.into(), archive.into()];
+                args.extend(stdlib.map(|lib| format!("-l{lib}")));
+                args.extend(["-o".into(), program.into()]);
+                args
+            }
+            Family::Msvc => vec![
+                source.into(),
+                format!("/Fe{program}"),
+                "/link".into(),
+                archive.into(),
+            ],
         }
     }
 
@@ -84,6 +114,15 @@ impl Family {
         match self {
             Family::Gnu => "o",
             Family::Msvc => "obj",
+        }
+    }
+
+    /// What the toolchain's `--version` is asked as: MSVC's `cl` names itself, version
+    /// included, on its first line when run with no source.
+    pub fn version_args(self) -> &'static [&'static str] {
+        match self {
+            Family::Gnu => &["--version"],
+            Family::Msvc => &[],
         }
     }
 }

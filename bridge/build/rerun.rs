@@ -40,3 +40,16 @@ pub fn compiler_variables(target: &str, host: &str) -> Vec<String> {
     names.extend(PLAIN.iter().map(|name| name.to_string()));
     names
 }
+
+/// The environment as the toolchain reads it: a variable by name.
+pub type Lookup<'a> = &'a dyn Fn(&str) -> Option<String>;
+
+/// `BASE_<target>`, `BASE_<target with underscores>`, `HOST_BASE` (`TARGET_BASE` when
+/// cross-compiling), `BASE`: the first that is set, as `cc` looks them up.
+pub fn per_target(env: Lookup, target: &str, host: &str, base: &str) -> Option<String> {
+    let kind = if target == host { "HOST" } else { "TARGET" };
+    env(&format!("{base}_{target}"))
+        .or_else(|| env(&format!("{base}_{}", target.replace('-', "_"))))
+        .or_else(|| env(&format!("{kind}_{base}")))
+        .or_else(|| env(base))
+}

@@ -1,11 +1,13 @@
 //! The C++ toolchain on hosts other than Windows: the compiler, its flags, the archiver and the
-//! C++ standard library, found from the same variables and with the same defaults as the `cc`
-//! crate uses, without building `cc` first (it would be a third of a clean build at one job).
-//! On Windows the build script asks `cc` itself (see `cc_toolchain.rs`), which also knows how
-//! to find Visual Studio. A proc-macro crate is always built for the machine that builds it, so
-//! the target here is the host.
+//! C++ runtime, found from the variables that the `cc` crate reads and with its defaults,
+//! without building `cc` first (it would lengthen every clean build: see bench/README.md). On
+//! Windows the build script asks `cc` itself (`cc_toolchain.rs`), which knows where Visual
+//! Studio lives. A proc-macro is always built for the machine that builds it, whose compiler
+//! already targets it: of `cc`'s target flags only those that pick the word size or the Apple
+//! architecture are kept, for a Rust toolchain of another width than the system's compiler.
 
-use crate::family::{Family, Level};
+use crate::family::Family;
+use crate::rerun::{per_target, Lookup};
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -14,29 +16,42 @@ const WRAPPERS: [&str; 5] = ["ccache", "distcc", "sccache", "icecc", "cachepot"]
 /// Wrappers that `RUSTC_WRAPPER` may name and that also wrap C++ compilers.
 const RUSTC_WRAPPERS: [&str; 2] = ["sccache", "cachepot"];
 
-/// The environment as the toolchain reads it: a variable by name.
-pub type Lookup<'a> = &'a dyn Fn(&str) -> Option<String>;
-
 pub struct Toolchain {
     /// The program to run: the compiler, or a wrapper whose first argument is the compiler.
     program: String,
     /// Arguments before the flags: the compiler after a wrapper, words given with it in `CXX`.
     leading: Vec<String>,
-    /// Flags after the optimisation level: defaults, CXXFLAGS, includes, the family's own.
-    flags: Vec<String>,
+    /// Whether `program` is a wrapper and `leading[0]` the compiler.
+    wrapped: bool,
+    /// Flags after the optimisation level and before the user's: `cc`'s defaults.
+    defaults: Vec<String>,
+    /// The user's CXXFLAGS, as words.
+    user: Vec<String>,
+    /// Flags after the user's: the include path and the build script's own.
+    own: Vec<String>,
     archiver: String,
-    /// The C++ standard library to link, if any.
+    /// The C++ runtime to link, if any.
     stdlib: Option<String>,
 }
 
 impl Toolchain {
-    /// The toolchain of the build script's environment.
-    pub fn from_env(target: &str, host: &str, include: &Path) -> Toolchain {
+    /// The toolchain of the build script's environment, for units whose files are in
+    /// `out_dir`.
+    pub fn from_env(target: &str, host: &str, include: &Path, out_dir: &str) -> Toolchain {
         let lookup = |name: &str| std::env::var(name).ok();
-        Toolchain::find(target, host, include, &lookup)
+        let extra = Family::Gnu.flags(out_dir);
+        Toolchain::find(target, host, include, &extra, &lookup)
     }
 
-    pub fn find(target: &str, host: &str, include: &Path, env: Lookup) -> Toolchain {
+    /// The toolchain that `env` describes; `extra` are the build script's own flags, given
+    /// after the user's.
+    pub fn find(
+        target: &str,
+        host: &str,
+        include: &Path,
+        extra: &[String],
+        env: Lookup,
+    ) -> Toolchain {
         let var = |base: &str| per_target(env, target, host, base);
         let rustc_wrapper = || env("RUSTC_WRAPPER").filter(|w| RUSTC_WRAPPERS.contains(&stem(w)));
         let (compiler, wrapper, args) = match var("CXX").as_deref().and_then(split_compiler) {
@@ -53,37 +68,33 @@ impl Toolchain {
             ),
         };
         let clang = file_name(&compiler).contains("clang");
+        let wrapped = wrapper.is_some();
         let (program, mut leading) = match wrapper {
             Some(wrapper) => (wrapper, vec![compiler]),
             None => (compiler, Vec::new()),
         };
         leading.extend(args);
 
-        let mut flags = Vec::new();
+        let mut defaults = Vec::new();
         if env("CRATE_CC_NO_DEFAULTS").is_none() {
             let crt_static =
                 env("CARGO_CFG_TARGET_FEATURE").is_some_and(|f| f.contains("crt-static"));
-            flags.extend(default_flags(target, clang, crt_static));
+            defaults = default_flags(target, clang, crt_static);
         }
-        if let Some(user) = var("CXXFLAGS") {
-            flags.extend(user.split_ascii_whitespace().map(String::from));
-        }
-        flags.push("-I".into());
-        flags.push(include.to_string_lossy().into_owned());
-        flags.extend(words(Family::Gnu.flags()));
-
-        let archiver = var("AR").unwrap_or_else(|| default_archiver(host).to_string());
-        let stdlib = match var("CXXSTDLIB") {
-            Some(name) if name.is_empty() => None,
-            Some(name) => Some(name),
-            None => Some(default_stdlib(target).to_string()),
-        };
+        let user = var("CXXFLAGS").map_or(Vec::new(), |flags| {
+            flags.split_ascii_whitespace().map(String::from).collect()
+        });
+        let mut own = vec!["-I".to_string(), include.to_string_lossy().into_owned()];
+        own.extend(extra.iter().cloned());
         Toolchain {
             program,
             leading,
-            flags,
-            archiver,
-            stdlib,
+            wrapped,
+            defaults,
+            user,
+            own,
+            archiver: var("AR").unwrap_or_else(|| default_archiver(host).to_string()),
+            stdlib: crate::link::stdlib(target, var("CXXSTDLIB")),
         }
     }
 
@@ -91,30 +102,58 @@ impl Toolchain {
         Family::Gnu
     }
 
-    /// The program and arguments that compile at `level`, before the source and object.
-    pub fn compiler_words(&self, level: Level) -> Vec<String> {
+    /// The program and arguments that compile at `level` (as OPT_LEVEL spells it), before the
+    /// source and object; without the user's CXXFLAGS when `user` is false.
+    pub fn compiler_words(&self, level: &str, user: bool) -> Vec<String> {
         let mut words = vec![self.program.clone()];
         words.extend(self.leading.iter().cloned());
         // First, as `cc` puts it, so that a level in CXXFLAGS still wins.
-        words.push(format!("-O{}", Family::Gnu.opt_level(level)));
-        words.extend(self.flags.iter().cloned());
+        words.push(format!("-O{level}"));
+        words.extend(self.defaults.iter().cloned());
+        if user {
+            words.extend(self.user.iter().cloned());
+        }
+        words.extend(self.own.iter().cloned());
         words
+    }
+
+    pub fn compiler(&self, level: &str) -> Command {
+        command(&self.compiler_words(level, true))
+    }
+
+    pub fn compiler_without_user_flags(&self, level: &str) -> Command {
+        command(&self.compiler_words(level, false))
+    }
+
+    /// The user's CXXFLAGS, as the compiler gets them.
+    pub fn user_flags(&self) -> String {
+        self.user.join(" ")
+    }
+
+    /// The compiler itself, not a wrapper that runs it.
+    pub fn compiler_path(&self) -> &str {
+        if self.wrapped {
+            &self.leading[0]
+        } else {
+            &self.program
+        }
     }
 
     pub fn archiver(&self) -> &str {
         &self.archiver
     }
 
-    pub fn compiler(&self, level: Level) -> Command {
-        let words = self.compiler_words(level);
-        let mut command = Command::new(&words[0]);
-        command.args(&words[1..]);
-        command
+    pub fn stdlib(&self) -> Option<&str> {
+        self.stdlib.as_deref()
     }
 
-    /// Archives `objects` as `lib<name>.a` in `out_dir` and tells cargo to link it, and the
-    /// C++ standard library after it.
-    pub fn archive(&self, objects: &[PathBuf], out_dir: &Path, name: &str) -> Result<(), String> {
+    /// Archives `objects` as `lib<name>.a` in `out_dir`; the archive's path.
+    pub fn archive(
+        &self,
+        objects: &[PathBuf],
+        out_dir: &Path,
+        name: &str,
+    ) -> Result<PathBuf, String> {
         let library = out_dir.join(format!("lib{name}.a"));
         // `ar` adds to an archive that exists; objects of units that are gone must not stay.
         let _ = std::fs::remove_file(&library);
@@ -125,43 +164,21 @@ impl Toolchain {
             .arg(&library)
             .args(objects);
         match ar.output() {
-            Ok(output) if output.status.success() => {}
-            Ok(output) => {
-                return Err(format!(
-                    "{ar:?}: {}\n{}",
-                    output.status,
-                    String::from_utf8_lossy(&output.stderr)
-                ))
-            }
-            Err(e) => return Err(format!("{ar:?} could not be started: {e}")),
+            Ok(output) if output.status.success() => Ok(library),
+            Ok(output) => Err(format!(
+                "{ar:?}: {}\n{}",
+                output.status,
+                String::from_utf8_lossy(&output.stderr)
+            )),
+            Err(e) => Err(format!("{ar:?} could not be started: {e}")),
         }
-        for line in self.link_lines(out_dir, name) {
-            println!("{line}");
-        }
-        Ok(())
-    }
-
-    /// The directives that link the archive `lib<name>.a` of `out_dir`.
-    pub fn link_lines(&self, out_dir: &Path, name: &str) -> Vec<String> {
-        let mut lines = vec![
-            format!("cargo:rustc-link-lib=static={name}"),
-            format!("cargo:rustc-link-search=native={}", out_dir.display()),
-        ];
-        if let Some(stdlib) = &self.stdlib {
-            lines.push(format!("cargo:rustc-link-lib={stdlib}"));
-        }
-        lines
     }
 }
 
-/// `BASE_<target>`, `BASE_<target with underscores>`, `HOST_BASE` (`TARGET_BASE` when
-/// cross-compiling), `BASE`: the first that is set.
-fn per_target(env: Lookup, target: &str, host: &str, base: &str) -> Option<String> {
-    let kind = if target == host { "HOST" } else { "TARGET" };
-    env(&format!("{base}_{target}"))
-        .or_else(|| env(&format!("{base}_{}", target.replace('-', "_"))))
-        .or_else(|| env(&format!("{kind}_{base}")))
-        .or_else(|| env(base))
+fn command(words: &[String]) -> Command {
+    let mut command = Command::new(&words[0]);
+    command.args(&words[1..]);
+    command
 }
 
 /// What `CXX` names.
@@ -232,11 +249,12 @@ fn default_archiver(host: &str) -> &'static str {
 
 /// What `cc` gives a compiler by default for `target`: sections per function and datum (so
 /// the linker drops what no macro calls), position-independent code (the core goes into a
-/// shared library), and the target's word size and architecture, spelled for GCC-like drivers
-/// or, for Clang by name, as a target triple. (Of `cc`'s architecture flags, those for targets
-/// that are never a host, such as bare-metal ARM, are left out.)
+/// shared library), and the word size or Apple architecture, spelled for GCC-like drivers or,
+/// for Clang by name, as a target triple.
 fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
-    let mut flags = words(&["-ffunction-sections", "-fdata-sections", "-fPIC"]);
+    let mut flags: Vec<String> = ["-ffunction-sections", "-fdata-sections", "-fPIC"]
+        .map(String::from)
+        .to_vec();
     let darwin_arch = darwin_arch(target).filter(|_| target.contains("darwin"));
     if clang {
         flags.push(match darwin_arch {
@@ -259,59 +277,6 @@ fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
     if crt_static {
         flags.push("-static".into());
     }
-    flags.extend(words(&host_arch_flags(target)));
-    flags
-}
-
-/// Owned copies of `flags`.
-fn words(flags: &[&str]) -> Vec<String> {
-    let mut words = Vec::new();
-    for flag in flags {
-        words.push(flag.to_string());
-    }
-    words
-}
-
-/// The instruction set and floating-point ABI that `cc` names for the Linux hosts of 32-bit
-/// ARM, 32-bit x86 and RISC-V.
-fn host_arch_flags(target: &str) -> Vec<&'static str> {
-    let mut flags = Vec::new();
-    let hard_float = target.ends_with("hf");
-    if target.starts_with("armv7") && target.contains("-linux-") {
-        flags.push("-march=armv7-a");
-        if target.ends_with("eabihf") {
-            flags.push("-mfpu=vfpv3-d16");
-        }
-    }
-    if target.starts_with("armv4t-unknown-linux-") {
-        flags.extend(["-march=armv4t", "-marm", "-mfloat-abi=soft"]);
-    }
-    if target.starts_with("armv5te-unknown-linux-") {
-        flags.extend(["-march=armv5te", "-marm", "-mfloat-abi=soft"]);
-    }
-    if target.starts_with("arm-unknown-linux-") {
-        flags.extend(["-march=armv6", "-marm"]);
-        flags.push(if hard_float {
-            "-mfpu=vfp"
-        } else {
-            "-mfloat-abi=soft"
-        });
-    }
-    if target.starts_with("i586-unknown-linux-") {
-        flags.push("-march=pentium");
-    }
-    if target.starts_with("i686-unknown-linux-") {
-        flags.push("-march=i686");
-    }
-    if target == "i686-unknown-linux-musl" || target == "i586-unknown-linux-musl" {
-        flags.push("-Wl,-melf_i386");
-    }
-    let bsd = target.contains("freebsd") || target.contains("openbsd");
-    if target.starts_with("riscv64") && (target.contains("linux") || bsd) {
-        flags.extend(["-march=rv64gc", "-mabi=lp64d", "-mcmodel=medany"]);
-    } else if target.starts_with("riscv32") && target.contains("linux") {
-        flags.extend(["-march=rv32gc", "-mabi=ilp32d", "-mcmodel=medany"]);
-    }
     flags
 }
 
@@ -328,15 +293,5 @@ fn darwin_arch(target: &str) -> Option<&'static str> {
         Some("ppc")
     } else {
         None
-    }
-}
-
-fn default_stdlib(target: &str) -> &'static str {
-    if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
-        "c++"
-    } else if target.contains("android") {
-        "c++_shared"
-    } else {
-        "stdc++"
     }
 }

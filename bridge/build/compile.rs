@@ -1,0 +1,224 @@
+//! Runs the compiles of the units, as many at a time as the jobserver grants, and checks that
+//! each one really wrote its object.
+//!
+//! The build script always holds one job of its own (cargo counts it as running), so one
+//! compiler runs without a token and the build goes on even when no token ever comes; every
+//! further compiler runs on a token taken from the jobserver and given back when it ends.
+//! Tokens are read by one thread, one request at a time, so that the script holds no token
+//! that no compiler uses.
+//!
+//! Each compiler writes a file of a name of its own (the script's process id in it) that is
+//! renamed to the object only once the compiler has ended well and the file is not empty: an
+//! interrupted build, a compiler left running by one, or a wrapper that ends well without
+//! compiling never leaves an object behind that a later build would take for a good one.
+
+use crate::family::Family;
+use crate::jobserver::{Jobserver, Limit};
+use std::collections::VecDeque;
+use std::path::PathBuf;
+use std::process::Command;
+use std::sync::{mpsc, Arc};
+use std::time::{Duration, Instant};
+
+/// How long the build waits for a token before it says so (it goes on compiling meanwhile).
+const PATIENCE: Duration = Duration::from_secs(10);
+
+/// One compile: the command (without its output file) and where its object goes.
+pub struct Job {
+    pub command: Command,
+    pub object: PathBuf,
+    /// Spells the output file's option.
+    pub family: Family,
+}
+
+/// How a compile ended, when it did not succeed.
+#[derive(Debug)]
+pub enum Failure {
+    /// The command could not be started (usually: no such compiler installed).
+    NotStarted(String),
+    /// The compiler ran and failed.
+    Failed { status: String, output: String },
+    /// The compiler ended well but wrote nothing where it was told to.
+    NoObject { file: String, output: String },
+}
+
+/// What runs a compiler: the build script's own job, one of the jobs the script may start
+/// without a jobserver, or a token.
+enum Slot {
+    Implicit,
+    Own,
+    Token(u8),
+}
+
+enum Event {
+    Done(usize, Slot, Result<(), Failure>),
+    /// A token read from the jobserver, or `None` when it broke.
+    Token(Option<u8>),
+}
+
+/// Runs `jobs`; the failures, by the job's index.
+pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
+    let (events, inbox) = mpsc::channel::<Event>();
+    let (server, mut own_free) = match limit {
+        Limit::Shared(server) => (Some(Arc::new(server)), 0),
+        Limit::One(_) => (None, 0),
+        Limit::Own(jobs) => (None, jobs - 1),
+    };
+    let requests = server
+        .as_ref()
+        .map(|server| reader(server.clone(), events.clone()));
+    let mut pending: VecDeque<(usize, Job)> = jobs.into_iter().enumerate().collect();
+    let mut implicit_free = true;
+    let mut tokens: Vec<u8> = Vec::new();
+    let mut running = 0;
+    // When the token asked for was asked for; whether the jobserver broke.
+    let mut asked: Option<Instant> = None;
+    let mut broken = false;
+    let mut warned = false;
+    let mut failures = Vec::new();
+    loop {
+        while !pending.is_empty() {
+            let slot = if implicit_free {
+                implicit_free = false;
+                Slot::Implicit
+            } else if let Some(byte) = tokens.pop() {
+                Slot::Token(byte)
+            } else if own_free > 0 {
+                own_free -= 1;
+                Slot::Own
+            } else {
+                break;
+            };
+            let (index, job) = pending.pop_front().expect("a job is pending");
+            let events = events.clone();
+            running += 1;
+            std::thread::spawn(move || {
+                let result = compile(job);
+                let _ = events.send(Event::Done(index, slot, result));
+            });
+        }
+        if pending.is_empty() && running == 0 {
+            break;
+        }
+        if let Some(requests) = &requests {
+            if !pending.is_empty() && asked.is_none() && !broken {
+                if requests.send(()).is_ok() {
+                    asked = Some(Instant::now());
+                } else {
+                    broken = true;
+                }
+            }
+        }
+        let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
+        let event = match inbox.recv_timeout(PATIENCE.saturating_sub(waited).max(PATIENCE / 10)) {
+            Ok(event) => event,
+            Err(_) => {
+                let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
+                if waited >= PATIENCE && !warned {
+                    warned = true;
+                    eprintln!(
+                        "vornix-macros: no token from the jobserver in {} s; compiling one unit \
+                         at a time on the build script's own job until one comes",
+                        PATIENCE.as_secs()
+                    );
+                }
+                continue;
+            }
+        };
+        match event {
+            Event::Done(index, slot, result) => {
+                running -= 1;
+                match slot {
+                    Slot::Implicit => implicit_free = true,
+                    Slot::Own => own_free += 1,
+                    Slot::Token(byte) => server.as_ref().expect("tokens come from it").give(byte),
+                }
+                if let Err(failure) = result {
+                    failures.push((index, failure));
+                }
+            }
+            Event::Token(Some(byte)) => {
+                asked = None;
+                tokens.push(byte);
+            }
+            Event::Token(None) => {
+                // A broken jobserver: no more requests; what runs, runs on.
+                asked = None;
+                broken = true;
+            }
+        }
+    }
+    for byte in tokens.drain(..) {
+        server.as_ref().expect("tokens come from it").give(byte);
+    }
+    if let (Some(server), Some(_)) = (&server, asked) {
+        // The reader waits for a token that no compile needs any more: one byte more wakes it,
+        // and the token it then takes is kept, so that the pipe holds as many as before.
+        server.give(b'+');
+        let _ = inbox.recv_timeout(PATIENCE);
+    }
+    failures.sort_by_key(|(index, _)| *index);
+    failures
+}
+
+/// Starts the thread that reads one token per request. It is never joined: when the build is
+/// done it may still wait for a token, and the process ends under it.
+fn reader(server: Arc<Jobserver>, events: mpsc::Sender<Event>) -> mpsc::Sender<()> {
+    let (requests, wanted) = mpsc::channel::<()>();
+    std::thread::spawn(move || {
+        while wanted.recv().is_ok() {
+            let token = server.take();
+            let broken = token.is_none();
+            if events.send(Event::Token(token)).is_err() {
+                if let Some(byte) = token {
+                    server.give(byte);
+                }
+                return;
+            }
+            if broken {
+                return;
+            }
+        }
+    });
+    requests
+}
+
+/// Compiles one job into a file of this process's own and renames it to the object once it is
+/// known to be complete.
+fn compile(mut job: Job) -> Result<(), Failure> {
+    let partial = job
+        .object
+        .with_extension(format!("{}.partial", std::process::id()));
+    let _ = std::fs::remove_file(&job.object);
+    let _ = std::fs::remove_file(&partial);
+    let output_args = job.family.output_args(&partial.to_string_lossy());
+    let output = job
+        .command
+        .args(output_args)
+        .output()
+        .map_err(|e| Failure::NotStarted(e.to_string()))?;
+    let text = format!(
+        "{}{}",
+        String::from_utf8_lossy(&output.stderr),
+        String::from_utf8_lossy(&output.stdout)
+    );
+    if !output.status.success() {
+        let _ = std::fs::remove_file(&partial);
+        return Err(Failure::Failed {
+            status: output.status.to_string(),
+            output: text,
+        });
+    }
+    let written = std::fs::metadata(&partial).map(|m| m.is_file() && m.len() > 0);
+    if !written.unwrap_or(false) {
+        let _ = std::fs::remove_file(&partial);
+        return Err(Failure::NoObject {
+            file: partial.to_string_lossy().into_owned(),
+            output: text,
+        });
+    }
+    std::fs::rename(&partial, &job.object).map_err(|e| Failure::NoObject {
+        file: job.object.to_string_lossy().into_owned(),
+        output: format!("cannot rename {partial:?}: {e}"),
+    })
+}
