@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the deep-input
 # tests with the core at the parsers' level in the crate's build, a short run of
 # every fuzz target, the command-line tool's golden tests, the cargo tests (run-pass programs,
-# compile-fail UI tests), the package check and the lint checks. Exits non-zero when anything
+# compile-fail UI tests), the package check, the build script's checks (failing compilers,
+# interrupted builds, reproducible output) and the lint checks. Exits non-zero when anything
 # fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +43,11 @@ step "cargo tests"
 
 step "package: packed, unpacked and built as a user's dependency"
 "$root/scripts/package-check.sh"
+
+step "build script: compilers that cannot work, builds killed with SIGKILL, the same bytes at any jobs"
+"$root/scripts/build-faults.sh"
+"$root/scripts/interrupt-check.sh"
+"$root/scripts/reproducible-check.sh"
 
 step "lints"
 cargo clippy --quiet -p vornix-macros -p vornix --all-targets -- -D warnings
