@@ -115,11 +115,11 @@ fn main() {
     };
     println!("{}", compiler.line());
     if let Some((first, failure)) = failures.first() {
+        // A compiler that ran and failed may be too old, or broken by the user's flags; one
+        // that did not start or wrote nothing says nothing about either.
         let standard = match failure {
-            Failure::NotStarted(_) => None,
-            Failure::Failed { .. } | Failure::NoObject { .. } => {
-                Some(probe_standard(&toolchain, &unit_dir))
-            }
+            Failure::Failed { .. } => Some(probe_standard(&toolchain, &unit_dir)),
+            Failure::NotStarted(_) | Failure::NoObject { .. } => None,
         };
         let message = report::compile_failed(
             &compiler,

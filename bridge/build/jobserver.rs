@@ -40,6 +40,7 @@ pub fn parse_auth(value: &str) -> Option<Auth<'_>> {
 }
 
 /// The token pipe: both ends checked to be one pipe or FIFO.
+#[cfg_attr(not(unix), allow(dead_code))]
 pub struct Jobserver {
     read: File,
     write: File,

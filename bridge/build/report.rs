@@ -84,9 +84,13 @@ pub fn compile_failed(
              program without them and not with them. vornix-macros needs C++ exceptions and \
              the standard library; remove those flags for this build.\n"
         ),
-        Some(Standard::Accepted) | None => format!(
+        Some(Standard::Accepted) => format!(
             "This compiler builds a small C++20 program, but not this crate's code. {KNOWN_GOOD}; \
              set CXX to choose another compiler, for example `CXX=clang++ cargo build`.\n"
+        ),
+        None => format!(
+            "{KNOWN_GOOD}; set CXX to choose another compiler, for example `CXX=clang++ cargo \
+             build`.\n"
         ),
     };
     text

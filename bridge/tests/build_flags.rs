@@ -759,13 +759,14 @@ fn a_failed_compile_names_compiler_command_output_and_cause() {
         ),
         (
             &no_object,
-            Some(Standard::Accepted),
+            None,
             0,
             vec![
                 "ended successfully but wrote no object",
                 "unit-a.o.7.partial",
+                "CXX=",
             ],
-            vec!["too old"],
+            vec!["too old", "small C++20"],
         ),
         (
             &not_started,
