@@ -5,24 +5,10 @@
 //! compiler and its runtime when the core compiles but its symbols do not all resolve.
 
 use crate::compile::Failure;
+use crate::compiler::Compiler;
 
 /// Lines of the compiler's output to show: enough for the first error and its context.
 const SHOWN_LINES: usize = 20;
-
-/// The compiler as the user should recognise it.
-pub struct Compiler {
-    /// The file run (found on PATH when named without one), or its name when it is not found.
-    pub path: String,
-    /// The first line of its version output, or why there is none.
-    pub version: String,
-}
-
-impl Compiler {
-    /// `compiler: PATH (VERSION)`, the line of every message and of the build's log.
-    pub fn line(&self) -> String {
-        format!("compiler: {} ({})", self.path, self.version)
-    }
-}
 
 /// What the small C++20 program found, after a unit failed to compile.
 #[derive(Clone, Debug, PartialEq, Eq)]

@@ -6,6 +6,9 @@
 #[path = "../build/compile.rs"]
 mod compile;
 #[allow(dead_code)]
+#[path = "../build/compiler.rs"]
+mod compiler;
+#[allow(dead_code)]
 #[path = "../build/family.rs"]
 mod family;
 #[allow(dead_code)]
@@ -692,7 +695,7 @@ fn compiles_run_on_the_scripts_own_job_and_leave_the_tokens_as_they_were() {
 
 #[test]
 fn a_failed_compile_names_compiler_command_output_and_cause() {
-    let compiler = report::Compiler {
+    let compiler = compiler::Compiler {
         path: "/usr/bin/g++-12".into(),
         version: "g++ (Debian 12.2.0-14) 12.2.0".into(),
     };
@@ -836,7 +839,7 @@ fn a_failed_link_names_the_missing_symbols() {
     for (output, expected) in cases {
         assert_eq!(report::undefined_symbols(output), expected, "{output}");
     }
-    let compiler = report::Compiler {
+    let compiler = compiler::Compiler {
         path: "/usr/bin/clang++-13".into(),
         version: "Debian clang version 13.0.1-11".into(),
     };
