@@ -5,7 +5,7 @@
 //! compiler runs without a token and the build goes on even when no token ever comes; every
 //! further compiler runs on a token taken from the jobserver and given back when it ends.
 //! Tokens are read by one thread, one request at a time, so that the script holds no token
-//! that no compiler uses.
+//! that no compiler uses. The threads meet at one mailbox (a mutex and a condition variable).
 //!
 //! Each compiler writes a file of a name of its own (the script's process id in it) that is
 //! renamed to the object only once the compiler has ended well and the file is not empty: an
@@ -17,7 +17,7 @@ use crate::jobserver::{Jobserver, Limit};
 use std::collections::VecDeque;
 use std::path::PathBuf;
 use std::process::Command;
-use std::sync::{mpsc, Arc};
+use std::sync::{Arc, Condvar, Mutex, MutexGuard};
 use std::time::{Duration, Instant};
 
 /// How long the build waits for a token before it says so (it goes on compiling meanwhile).
@@ -56,17 +56,87 @@ enum Event {
     Token(Option<u8>),
 }
 
+/// What the threads tell each other.
+#[derive(Default)]
+struct Mail {
+    /// For the thread that runs the build: ends of compiles, tokens.
+    events: VecDeque<Event>,
+    /// For the token reader: a token is wanted.
+    wanted: bool,
+    /// The build is over: the reader gives back what it reads and stops.
+    closed: bool,
+}
+
+#[derive(Default)]
+struct Mailbox {
+    mail: Mutex<Mail>,
+    changed: Condvar,
+}
+
+impl Mailbox {
+    fn lock(&self) -> MutexGuard<'_, Mail> {
+        self.mail.lock().unwrap_or_else(|e| e.into_inner())
+    }
+
+    /// Hands `event` to the build; false when the build is over.
+    fn post(&self, event: Event) -> bool {
+        let mut mail = self.lock();
+        if mail.closed {
+            return false;
+        }
+        mail.events.push_back(event);
+        self.changed.notify_all();
+        true
+    }
+
+    /// The next event, waiting until `deadline` at most.
+    fn next(&self, deadline: Instant) -> Option<Event> {
+        let mut mail = self.lock();
+        loop {
+            if let Some(event) = mail.events.pop_front() {
+                return Some(event);
+            }
+            let left = deadline.checked_duration_since(Instant::now())?;
+            mail = self
+                .changed
+                .wait_timeout(mail, left)
+                .unwrap_or_else(|e| e.into_inner())
+                .0;
+        }
+    }
+
+    fn want(&self) {
+        self.lock().wanted = true;
+        self.changed.notify_all();
+    }
+
+    /// Waits until a token is wanted; false when the build is over.
+    fn wait_for_want(&self) -> bool {
+        let mut mail = self.lock();
+        while !mail.wanted && !mail.closed {
+            mail = self.changed.wait(mail).unwrap_or_else(|e| e.into_inner());
+        }
+        mail.wanted = false;
+        !mail.closed
+    }
+
+    fn close(&self) {
+        self.lock().closed = true;
+        self.changed.notify_all();
+    }
+}
+
 /// Runs `jobs`; the failures, by the job's index.
 pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
-    let (events, inbox) = mpsc::channel::<Event>();
+    let mailbox = Arc::new(Mailbox::default());
     let (server, mut own_free) = match limit {
         Limit::Shared(server) => (Some(Arc::new(server)), 0),
         Limit::One(_) => (None, 0),
         Limit::Own(jobs) => (None, jobs - 1),
     };
-    let requests = server
-        .as_ref()
-        .map(|server| reader(server.clone(), events.clone()));
+    if let Some(server) = &server {
+        reader(server.clone(), mailbox.clone());
+    }
     let mut pending: VecDeque<(usize, Job)> = jobs.into_iter().enumerate().collect();
     let mut implicit_free = true;
     let mut tokens: Vec<u8> = Vec::new();
@@ -90,29 +160,24 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
                 break;
             };
             let (index, job) = pending.pop_front().expect("a job is pending");
-            let events = events.clone();
+            let mailbox = mailbox.clone();
             running += 1;
             std::thread::spawn(move || {
                 let result = compile(job);
-                let _ = events.send(Event::Done(index, slot, result));
+                mailbox.post(Event::Done(index, slot, result));
             });
         }
         if pending.is_empty() && running == 0 {
             break;
         }
-        if let Some(requests) = &requests {
-            if !pending.is_empty() && asked.is_none() && !broken {
-                if requests.send(()).is_ok() {
-                    asked = Some(Instant::now());
-                } else {
-                    broken = true;
-                }
-            }
+        if server.is_some() && !pending.is_empty() && asked.is_none() && !broken {
+            mailbox.want();
+            asked = Some(Instant::now());
         }
-        let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
-        let event = match inbox.recv_timeout(PATIENCE.saturating_sub(waited).max(PATIENCE / 10)) {
-            Ok(event) => event,
-            Err(_) => {
+        let deadline = asked.map_or(Instant::now(), |since| since + PATIENCE);
+        let event = match mailbox.next(deadline.max(Instant::now() + PATIENCE / 10)) {
+            Some(event) => event,
+            None => {
                 let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
                 if waited >= PATIENCE && !warned {
                     warned = true;
@@ -155,32 +220,30 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
         // The reader waits for a token that no compile needs any more: one byte more wakes it,
         // and the token it then takes is kept, so that the pipe holds as many as before.
         server.give(b'+');
-        let _ = inbox.recv_timeout(PATIENCE);
+        let _ = mailbox.next(Instant::now() + PATIENCE);
     }
+    mailbox.close();
     failures.sort_by_key(|(index, _)| *index);
     failures
 }
 
 /// Starts the thread that reads one token per request. It is never joined: when the build is
 /// done it may still wait for a token, and the process ends under it.
-fn reader(server: Arc<Jobserver>, events: mpsc::Sender<Event>) -> mpsc::Sender<()> {
-    let (requests, wanted) = mpsc::channel::<()>();
+fn reader(server: Arc<Jobserver>, mailbox: Arc<Mailbox>) {
     std::thread::spawn(move || {
-        while wanted.recv().is_ok() {
+        while mailbox.wait_for_want() {
             let token = server.take();
-            let broken = token.is_none();
-            if events.send(Event::Token(token)).is_err() {
+            if !mailbox.post(Event::Token(token)) {
                 if let Some(byte) = token {
                     server.give(byte);
                 }
                 return;
             }
-            if broken {
+            if token.is_none() {
                 return;
             }
         }
     });
-    requests
 }
 
 /// Compiles one job into a file of this process's own and renames it to the object once it is
