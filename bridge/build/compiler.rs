@@ -29,8 +29,18 @@ pub struct Query {
 impl Query {
     pub fn start(program: &str, family: Family) -> Query {
         let path = locate(program);
+        // MSVC's `cl` takes no `--version` but names itself, version included, on its first
+        // line when run with no source; clang-cl answers `--version` as Clang does.
+        let clang = Path::new(program)
+            .file_name()
+            .is_some_and(|name| name.to_string_lossy().contains("clang"));
+        let args: &[&str] = if family == Family::Msvc && !clang {
+            &[]
+        } else {
+            &["--version"]
+        };
         let child = Command::new(&path)
-            .args(family.version_args())
+            .args(args)
             .stdin(Stdio::null())
             .stdout(Stdio::piped())
             .stderr(Stdio::piped())

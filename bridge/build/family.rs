@@ -116,13 +116,4 @@ impl Family {
             Family::Msvc => "obj",
         }
     }
-
-    /// What the toolchain's `--version` is asked as: MSVC's `cl` names itself, version
-    /// included, on its first line when run with no source.
-    pub fn version_args(self) -> &'static [&'static str] {
-        match self {
-            Family::Gnu => &["--version"],
-            Family::Msvc => &[],
-        }
-    }
 }
