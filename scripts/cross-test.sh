@@ -69,7 +69,7 @@ gtest_run() {
   shift 2
   local pids=() i failed=0 crashed=0 ran=0
   for ((i = 0; i < shards; i++)); do
-    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i timeout 900 "${emulator[@]}" "$@" \
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i timeout 300 "${emulator[@]}" "$@" \
       >"$log.$i" 2>&1 &
     pids+=($!)
   done
