@@ -64,7 +64,8 @@ struct PosixSwitch {
 void posix_stack_entry(int high_half, int low_half) {
   const uint64_t bits =
       (uint64_t{static_cast<uint32_t>(high_half)} << 32U) | static_cast<uint32_t>(low_half);
-  auto* s = reinterpret_cast<PosixSwitch*>(static_cast<uintptr_t>(bits));
+  auto* s = reinterpret_cast<PosixSwitch*>(  // NOLINT(performance-no-int-to-ptr): see above
+      static_cast<uintptr_t>(bits));
   s->hooks.arrived();
   s->fn(s->arg, s->bounds);
   s->hooks.leaving_fresh_stack();
