@@ -27,13 +27,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 "$root/scripts/tsan-stress.sh"
 
-# The cargo build compiles the parsers at -Og, whose frames differ from those above; their
-# recursion must still fit the frame bound that the stack sizing assumes.
+# The cargo build compiles the parsers at -Og, whose frames differ from those above: a level of
+# nesting must still stay far below the room kept free under it, and deep input expand alike
+# on every stack.
 step "deep input with the core at -Og, as the crate's build compiles the parsers"
 cmake -S . -B build/light -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-Og \
   >/dev/null
 ninja -C build/light core_tests
-build/light/core_tests --gtest_filter='DeepInput.*:*Deep*'
+build/light/core_tests --gtest_filter='DeepInput.*:SegmentException.*:*Deep*'
 
 step "fuzz targets, ten seconds each"; "$root/scripts/fuzz.sh" 10 $((jobs < 4 ? jobs : 4))
 
