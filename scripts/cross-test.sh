@@ -122,7 +122,7 @@ for t in "${targets[@]}"; do
     result[$t,compiles]=FAIL
     for c in golden main 8mib tests; do result[$t,$c]=-; done
     echo "build failed: $logs/build"
-    tail -n 20 "$logs/build"
+    grep -E '^FAILED|error' "$logs/build" | head -n 20 || tail -n 20 "$logs/build"
     status=1
     continue
   fi

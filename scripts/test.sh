@@ -2,7 +2,8 @@
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the deep-input
 # tests with the core at the parsers' level in the crate's build, a short run of
-# every fuzz target, the command-line tool's golden tests, the cargo tests (run-pass programs,
+# every fuzz target, the command-line tool's golden tests, the C++ tests and golden tests built
+# for Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs,
 # compile-fail UI tests), the package check and the lint checks. Exits non-zero when anything
 # fails.
 set -euo pipefail
@@ -35,6 +36,10 @@ cmake -S . -B build/light -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_
   >/dev/null
 ninja -C build/light core_tests
 build/light/core_tests --gtest_filter='DeepInput.*:SegmentException.*:*Deep*'
+
+# Another system, byte order and word size: the whole matrix is scripts/cross-test.sh.
+step "cross builds: Windows under wine, s390x and i686 under qemu-user"
+"$root/scripts/cross-test.sh" windows s390x i686
 
 step "fuzz targets, ten seconds each"; "$root/scripts/fuzz.sh" 10 $((jobs < 4 ? jobs : 4))
 

@@ -9,5 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# -L lets the emulator find the target's dynamic loader and libraries.
+# Static programs need none of the target's libraries at run time; linked dynamically, an i686
+# program hangs in its first new thread under qemu-user 7.2. -L still serves anything dynamic.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${vornix_qemu} -L /usr/${vornix_triple})
