@@ -50,12 +50,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# A wine prefix of our own, made once; the launcher script is bypassed (it prints a hint about
-# 32-bit wine on standard error), as in the toolchain file.
+# A wine prefix of our own, made once, outside the repository: its drive links lead back to
+# the root of the file system, which cargo would walk. The launcher script is bypassed (it
+# prints a hint about 32-bit wine on standard error), as in the toolchain file.
 export WINEDEBUG=-all
-export WINEPREFIX="$root/build/cross/wine-prefix"
+export WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/vornix-macros/wine-prefix"
 make_wine_prefix() {
-  [ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  [ -d "$WINEPREFIX" ] && return
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 }
 
 test_targets=(syntax_tests entry_tests select_tests core_tests stress_tests tool_tests)
