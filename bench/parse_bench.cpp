@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "syntax/deep_stack.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 
@@ -60,12 +59,10 @@ void run(benchmark::State& state, const std::string& src, Parse parse) {
     return;
   }
   const TokenStream& ts = lexed.tokens;
+  const NestingLimit nesting = nesting_on_this_stack();
   for (auto _ : state) {
-    bool ok = false;
-    with_deep_stack(ts.size(), [&] {
-      Parser p(ts);
-      ok = parse(p);
-    });
+    Parser p(ts, nesting);
+    bool ok = parse(p);
     if (!ok) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(ok);
   }

@@ -4,7 +4,6 @@
 
 #include "src/entry/entry.h"
 #include "src/select/select.h"
-#include "syntax/deep_stack.h"
 #include "syntax/macro_error.h"
 
 namespace vornix {
@@ -89,15 +88,10 @@ Expansion expand(uint32_t index, std::span<TokenStream> inputs, const syntax::St
   if (inputs.size() != input_streams(index)) {
     return Expansion::failed("wrong number of input streams");
   }
-  size_t tokens = 0;
-  for (const TokenStream& ts : inputs) tokens += ts.size();
   try {
-    Expansion result;
-    // Without a stack that holds the input, the answer is the one for exhausted memory.
-    syntax::with_deep_stack(
-        tokens, [&](syntax::NestingLimit nesting) { result = entry.expand(inputs, nesting); },
-        stack);
-    return result;
+    // The readers check the room left on this stack at every level of nesting, and go on in
+    // fresh segments past it.
+    return entry.expand(inputs, syntax::nesting_on_this_stack(stack));
   } catch (const std::bad_alloc&) {
     return Expansion::failed("out of memory");
   } catch (const std::exception& e) {

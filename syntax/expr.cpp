@@ -243,19 +243,21 @@ bool parse_delimited_expr_list(Ctx& x) {
 
 // Expression, weakest binding `min`: RangeTo | UnaryExpression (BinaryOperator ...)*
 Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min) {
-  Parser::DepthGuard guard(x.p);
-  if (!guard.ok()) return fail(x, x.p.too_deep());
-  if (min <= Prec::Range && x.c.peek_puncts("..")) {
-    // RangeToExpr: `..` Expression? | `..=` Expression
-    if (x.c.peek_puncts("...")) return fail_here(x, "expected expression");
-    bool inclusive = x.c.peek_puncts("..=");
-    x.c.bump_n(inclusive ? 3 : 2);
-    if ((inclusive || can_begin_expr(x.c, r)) && !parse_operand(x, r, Prec::Or).ok) {
-      return Failed{};
-    }
-    return parse_assoc_rest(x, r, Prec::Assign > min ? Prec::Assign : min, other());
-  }
-  return parse_operand(x, r, min);
+  return x.p.nest(
+      [&]() -> Shape {
+        if (min <= Prec::Range && x.c.peek_puncts("..")) {
+          // RangeToExpr: `..` Expression? | `..=` Expression
+          if (x.c.peek_puncts("...")) return fail_here(x, "expected expression");
+          bool inclusive = x.c.peek_puncts("..=");
+          x.c.bump_n(inclusive ? 3 : 2);
+          if ((inclusive || can_begin_expr(x.c, r)) && !parse_operand(x, r, Prec::Or).ok) {
+            return Failed{};
+          }
+          return parse_assoc_rest(x, r, Prec::Assign > min ? Prec::Assign : min, other());
+        }
+        return parse_operand(x, r, min);
+      },
+      [&]() -> Shape { return fail(x, x.p.too_deep()); });
 }
 
 // An operand and the operators after it that bind at least `min`. Called directly for the
@@ -510,14 +512,16 @@ bool parse_match_arms(Ctx& x) {
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArm* `}`
 // An arm's body can be another `match` without any group between: this level counts itself.
 [[gnu::noinline]] Shape parse_match(Ctx& x) {
-  Parser::DepthGuard guard(x.p);
-  if (!guard.ok()) return fail(x, x.p.too_deep());
-  x.c.bump();  // `match`
-  if (!parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok || !expect_brace(x) ||
-      !in_group(x, [&] { return parse_match_arms(x); })) {
-    return Failed{};
-  }
-  return other(true);
+  return x.p.nest(
+      [&]() -> Shape {
+        x.c.bump();  // `match`
+        if (!parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok || !expect_brace(x) ||
+            !in_group(x, [&] { return parse_match_arms(x); })) {
+          return Failed{};
+        }
+        return other(true);
+      },
+      [&]() -> Shape { return fail(x, x.p.too_deep()); });
 }
 
 // LoopExpression: LoopLabel? (`loop` Block | `while` Condition Block
@@ -865,10 +869,12 @@ bool parse_block_contents(Ctx& x) {
 
 // BlockExpression: `{` InnerAttribute* Statements? `}`   -- at a brace group
 Shape parse_block_shape(Ctx& x) {
-  Parser::DepthGuard guard(x.p);
-  if (!guard.ok()) return fail(x, x.p.too_deep());
-  if (!in_group(x, [&] { return parse_block_contents(x); })) return Failed{};
-  return other(true);
+  return x.p.nest(
+      [&]() -> Shape {
+        if (!in_group(x, [&] { return parse_block_contents(x); })) return Failed{};
+        return other(true);
+      },
+      [&]() -> Shape { return fail(x, x.p.too_deep()); });
 }
 
 Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {

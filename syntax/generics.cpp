@@ -97,24 +97,26 @@ bool peek_where_item_start(const Cursor& c) {
 // GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`
 Result<TokenRange> parse_generic_params(Parser& p) {
   // Bounds lead back here without passing a type: `for<T: for<U: ...> A> B`.
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
-  Cursor& c = p.cursor;
-  TokenIndex begin = c.pos();
-  if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
-  for (;;) {
-    if (c.eat_punct('>') != kNoToken) break;
-    Status param = parse_generic_param(p);
-    if (!param.ok()) return std::move(param).error();
-    if (c.eat_punct('>') != kNoToken) break;
-    if (c.eat_punct(',') == kNoToken) {
-      Lookahead look(c);
-      look.peek_punct(',');
-      look.peek_punct('>');
-      return look.error();
-    }
-  }
-  return p.range_from(begin);
+  return p.nest(
+      [&]() -> Result<TokenRange> {
+        Cursor& c = p.cursor;
+        TokenIndex begin = c.pos();
+        if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
+        for (;;) {
+          if (c.eat_punct('>') != kNoToken) break;
+          Status param = parse_generic_param(p);
+          if (!param.ok()) return std::move(param).error();
+          if (c.eat_punct('>') != kNoToken) break;
+          if (c.eat_punct(',') == kNoToken) {
+            Lookahead look(c);
+            look.peek_punct(',');
+            look.peek_punct('>');
+            return look.error();
+          }
+        }
+        return p.range_from(begin);
+      },
+      [&] { return p.too_deep(); });
 }
 
 // WhereClause: `where` (WhereClauseItem `,`)* WhereClauseItem?

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <pthread.h>
-
+#include <cstddef>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -53,8 +52,11 @@ class [[nodiscard]] MacroError {
 
   Vec<MacroErrorMessage> messages_;
   // Spans are only meaningful on the thread that made them: the compiler's span handles are
-  // per-thread, so rendering elsewhere falls back to that thread's call site.
-  pthread_t thread_;
+  // per-thread, so rendering elsewhere falls back to that thread's call site. The thread's
+  // std::thread::id, kept as its bytes: <thread> would double what this header costs each of
+  // the many sources that include it.
+  static constexpr size_t kThreadIdBytes = 8;
+  unsigned char thread_[kThreadIdBytes] = {};
 };
 
 // Fallible results: the value, or the first error, by value. A plain tagged union: every

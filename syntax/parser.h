@@ -12,6 +12,9 @@
 #include "syntax/keywords.h"
 #include "syntax/macro_error.h"
 #include "syntax/nesting_limit.h"
+#include "syntax/noinline.h"
+#include "syntax/opt.h"
+#include "syntax/platform/stack.h"
 #include "syntax/vec.h"
 
 namespace syntax {
@@ -28,18 +31,18 @@ class Parser {
   Cursor cursor;
   Ast ast;
 
-  // Guards one level of recursion; `ok()` is false past the parser's nesting limit.
-  class [[nodiscard]] DepthGuard {
-   public:
-    explicit DepthGuard(Parser& p) : p_(p) { ++p_.depth_; }
-    ~DepthGuard() { --p_.depth_; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    [[nodiscard]] bool ok() const { return p_.depth_ <= p_.nesting_.depth; }
-
-   private:
-    Parser& p_;
-  };
+  // One level of nesting: `parse()`, run where the stack has room below it and on a fresh
+  // segment where it has not; `on_too_deep()` past the nesting limit or when no segment can be
+  // had. Every recursion of the readers passes here.
+  template <class F, class E>
+  auto nest(F&& parse, E&& on_too_deep) -> decltype(parse()) {
+    if (depth_ >= nesting_.depth) return on_too_deep();
+    if (has_room()) {
+      Level level(*this);
+      return parse();
+    }
+    return nest_elsewhere(parse, on_too_deep);
+  }
   [[nodiscard]] MacroError too_deep() const { return cursor.error("nesting too deep"); }
 
   // Runs `parse` on the content of the delimited group `group` (from `cursor.peek()`), requires
@@ -65,6 +68,50 @@ class Parser {
   [[nodiscard]] TokenRange range_from(TokenIndex begin) const { return {begin, cursor.pos()}; }
 
  private:
+  // Counts one level for as long as it lives.
+  class Level {
+   public:
+    explicit Level(Parser& p) : p_(p) { ++p_.depth_; }
+    ~Level() { --p_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+  [[nodiscard]] bool has_room() const {
+    const uintptr_t here = platform::stack_position();
+    return nesting_.stack.contains(here) && here - nesting_.stack.low > kStackRedZone;
+  }
+
+  enum class Elsewhere : uint8_t { Ran, InPlace, TooDeep };
+
+  // Out of line, so that the result kept here stays out of the frames of the recursion.
+  template <class F, class E>
+  VORNIX_NOINLINE auto nest_elsewhere(F& parse, E& on_too_deep) -> decltype(parse()) {
+    Opt<decltype(parse())> result;
+    auto run = [&] {
+      Level level(*this);
+      result = parse();
+    };
+    switch (go_deeper([](void* r) { (*static_cast<decltype(run)*>(r))(); }, &run)) {
+      case Elsewhere::Ran:
+        return std::move(*result);
+      case Elsewhere::InPlace: {
+        Level level(*this);
+        return parse();
+      }
+      case Elsewhere::TooDeep:
+        break;
+    }
+    return on_too_deep();
+  }
+
+  // Runs `fn(arg)` on a fresh stack segment, the parser's bounds those of the segment while it
+  // runs (syntax/deep_stack.cpp); otherwise tells whether to go on where the parser is.
+  Elsewhere go_deeper(void (*fn)(void*), void* arg);
+
   const TokenStream* source_;
   NestingLimit nesting_;
   uint32_t depth_ = 0;

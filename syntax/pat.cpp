@@ -325,10 +325,9 @@ PatId parse_pat_without_ref(Ctx& x) {
 
 // PatternNoTopAlt: ReferencePattern | PatternWithoutRange | RangePattern
 PatId parse_no_top_alt(Ctx& x) {
-  Parser::DepthGuard guard(x.p);
-  if (!guard.ok()) return pat_fail(x, x.p.too_deep());
-  if (x.c.peek_punct('&')) return parse_references(x);
-  return parse_pat_without_ref(x);
+  return x.p.nest(
+      [&] { return x.c.peek_punct('&') ? parse_references(x) : parse_pat_without_ref(x); },
+      [&]() -> PatId { return pat_fail(x, x.p.too_deep()); });
 }
 
 // The alternatives after the first, into an or-pattern.

@@ -357,12 +357,14 @@ Result<TypeId> parse_type_kind(Parser& p, Plus plus) {
 
 // Type, with or without the right to take `+ Bound`.
 Result<TypeId> parse_type_impl(Parser& p, Plus plus) {
-  Parser::DepthGuard guard(p);
-  if (!guard.ok()) return p.too_deep();
-  TokenIndex begin = p.cursor.pos();
-  auto type = parse_type_kind(p, plus);
-  if (!type.ok() || plus == Plus::Forbidden || !p.cursor.peek_punct('+')) return type;
-  return plus_error(p, *type, begin);
+  return p.nest(
+      [&]() -> Result<TypeId> {
+        TokenIndex begin = p.cursor.pos();
+        auto type = parse_type_kind(p, plus);
+        if (!type.ok() || plus == Plus::Forbidden || !p.cursor.peek_punct('+')) return type;
+        return plus_error(p, *type, begin);
+      },
+      [&] { return p.too_deep(); });
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 // Errors are reported the way rustc reports them. Exit status: 0 without errors, 1 when an
 // expansion holds a compile error or stopped, 2 for unusable input.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -398,6 +405,13 @@ int run(const std::vector<std::string_view>& argv) {
 }  // namespace vornix::tool
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Text mode would write every "\n" as CRLF and read CRLF in the input as "\n": the tool gives
+  // the same bytes on every system, and reads standard input as it reads a file.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   std::vector<std::string_view> args(argv + 1, argv + argc);
   try {
     return vornix::tool::run(args);

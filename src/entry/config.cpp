@@ -115,7 +115,8 @@ Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
   return lit.text == "true";
 }
 
-Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name) {
+Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name,
+                               syntax::NestingLimit nesting) {
   syntax::Opt<std::string> content;
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
   if (!content) return value_error(span, name, "path");
@@ -124,9 +125,7 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view 
       span, concat({"Failed to parse value of `", name, "` as path: \"", *content, "\""}));
   syntax::LexResult lexed = syntax::lex(*content);
   if (lexed.error) return prepared;
-  // The stack was sized for the input's tokens, and this string is one of them however deeply
-  // its path nests; every stack an expansion runs on holds the small inputs' depth.
-  syntax::Parser p(lexed.tokens, syntax::kSmallInputNesting);
+  syntax::Parser p(lexed.tokens, nesting);
   Result<syntax::PathId> path =
       syntax::parse_all(p, [&] { return syntax::parse_path(p, syntax::PathStyle::Type); });
   // A qualified path (`<T as Trait>::x`) names no crate.
@@ -139,8 +138,9 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view 
 
 // --- Configuration -----------------------------------------------------------------------------
 
-Configuration::Configuration(bool is_test, bool rt_multi_thread)
-    : is_test_(is_test),
+Configuration::Configuration(bool is_test, bool rt_multi_thread, syntax::NestingLimit nesting)
+    : nesting_(nesting),
+      is_test_(is_test),
       rt_multi_thread_(rt_multi_thread),
       default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
 
@@ -177,7 +177,7 @@ Status Configuration::set_start_paused(const LitToken& lit, Span span) {
 
 Status Configuration::set_crate_name(const LitToken& lit, Span span) {
   if (crate_name_) return set_twice("crate", span);
-  Result<TokenStream> path = parse_path(lit, span, "crate");
+  Result<TokenStream> path = parse_path(lit, span, "crate", nesting_);
   if (!path) return std::move(path).error();
   crate_name_ = std::move(path).value();
   return syntax::ok_status();
@@ -326,7 +326,7 @@ Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, bool
     return MacroError::spanning(input.source(), {sig.fn_token, sig.fn_token + 1},
                                 "the `async` keyword is missing from the function declaration");
   }
-  Configuration config(is_test, rt_multi_thread);
+  Configuration config(is_test, rt_multi_thread, args.nesting);
   const std::string_view macro_name = config.macro_name();
   for (const syntax::Meta& meta : args.items) {
     switch (meta.kind) {

@@ -11,6 +11,7 @@
 #include "syntax/ast_item.h"
 #include "syntax/literal.h"
 #include "syntax/macro_error.h"
+#include "syntax/nesting_limit.h"
 #include "syntax/opt.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
@@ -56,7 +57,8 @@ struct [[nodiscard]] FinalConfig {
 // spans of the literals are kept for the errors of `build`.
 class Configuration {
  public:
-  Configuration(bool is_test, bool rt_multi_thread);
+  // `nesting`: for the path of the `crate` argument, read from inside its string.
+  Configuration(bool is_test, bool rt_multi_thread, syntax::NestingLimit nesting = {});
 
   // "vornix::main" or "vornix::test", whichever variant of the macro was invoked.
   [[nodiscard]] std::string_view macro_name() const;
@@ -79,6 +81,7 @@ class Configuration {
     syntax::Span span;
   };
 
+  syntax::NestingLimit nesting_;
   bool is_test_;
   bool rt_multi_thread_;
   RuntimeFlavor default_flavor_;
@@ -100,7 +103,8 @@ class Configuration {
                                               std::string_view name);
 // A string whose content reads as exactly one path: that path's tokens, all at `span`.
 [[nodiscard]] syntax::Result<syntax::TokenStream> parse_path(const LitToken& lit, syntax::Span span,
-                                                             std::string_view name);
+                                                             std::string_view name,
+                                                             syntax::NestingLimit nesting = {});
 
 // The attribute's arguments as read by the syntax parser: the meta items, with the tokens and the
 // nodes they point into.
@@ -108,6 +112,8 @@ struct MetaArgs {
   const syntax::TokenStream& tokens;
   const syntax::Ast& ast;
   syntax::Vec<syntax::Meta> items;
+  // Where the expansion runs, for what is read from inside the arguments' strings.
+  syntax::NestingLimit nesting = {};
 };
 
 // Checks that the function is `async`, then reads every argument in order, then settles the

@@ -55,7 +55,7 @@ Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool
   Result<syntax::Vec<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
   if (!list) return std::move(list).error();
-  return build_config(input, MetaArgs{args, p.ast, std::move(list).value()}, is_test,
+  return build_config(input, MetaArgs{args, p.ast, std::move(list).value(), nesting}, is_test,
                       rt_multi_thread);
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # A return type nested 100,000 deep, expanded by vornix-expand under a limited address space:
-# the stack sized for the input cannot be reserved, and the tool must still end with an answer
-# (the expansion, or the nesting or memory error), never a crash.
+# not every stack segment that the nesting goes on in can be reserved, and the tool must still
+# end with an answer (the expansion, or the nesting or memory error), never a crash.
 set -u
 tool=$1
 dir=$(mktemp -d)

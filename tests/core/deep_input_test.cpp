@@ -1,6 +1,6 @@
-// Deep input through the macro table on whatever stack can be had. Every recursive path must stay
-// within the frame bound that the stack sizing assumes, and when no stack sized for the input can
-// be reserved, input deeper than the stack obtained holds is refused, never run into a crash.
+// Deep input through the macro table on any stack: the readers check the room left at every
+// level and go on in fresh stack segments, so that every shape expands alike however little
+// stack the caller has, and input that cannot be held is refused, never run into a crash.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,12 +17,13 @@
 #include "src/lib.h"
 #include "syntax/deep_stack.h"
 #include "tests/core/deep_inputs.h"
+#include "tests/syntax/nesting.h"
 
 namespace vornix {
 namespace {
 
-using syntax::stack_bytes_for;
 using syntax::StackOptions;
+using syntax::testing::on_thread_with_stack;
 using testing::DeepShape;
 using testing::Invocation;
 using testing::kDeepShapes;
@@ -30,12 +31,18 @@ using testing::kDeepShapes;
 // Every reservation fails, as when the address space is used up.
 constexpr StackOptions kNoReservation{.largest_reservation = 0};
 
-// "ok", "nesting too deep", or the stop message.
-std::string outcome(const Invocation& call, const StackOptions& stack) {
+// The expansion as text, or its stop message.
+std::string expansion(const Invocation& call, const StackOptions& stack = {}) {
   std::vector<syntax::TokenStream> inputs = testing::lex_inputs(call);
   Expansion e = expand(call.macro, inputs, stack);
-  if (e.stop) return *e.stop;
-  std::string out = syntax::to_source(e.tokens);
+  if (e.stop) return "stop: " + *e.stop;
+  return syntax::to_source(e.tokens);
+}
+
+// "ok", "nesting too deep", or the stop message.
+std::string outcome(const Invocation& call, const StackOptions& stack = {}) {
+  std::string out = expansion(call, stack);
+  if (out.starts_with("stop: ")) return out.substr(6);
   if (out.find("nesting too deep") != std::string::npos) return "nesting too deep";
   // The selection helper hands back a pattern it cannot read as it came (every pattern of the
   // table has binding modes to drop).
@@ -44,6 +51,78 @@ std::string outcome(const Invocation& call, const StackOptions& stack) {
     return "nesting too deep";
   }
   return "ok";
+}
+
+TEST(DeepInput, EveryShapeExpandsAlikeOnEveryStack) {
+  // 8,000 levels: on a thread whose stack holds them all in place, the reference; on a thread
+  // with less stack than the red zone, where every level runs in fresh segments (and any
+  // recursion outside the readers' check would overflow); on an ordinary compiler thread; on
+  // the test's own thread.
+  const size_t levels = 8000;
+  for (const DeepShape& s : kDeepShapes) {
+    const Invocation call = s.make(levels);
+    std::string reference;
+    on_thread_with_stack(size_t{1} << 30, [&] { reference = expansion(call); });
+    ASSERT_EQ(outcome(call), "ok") << s.name;
+    std::string small;
+    std::string ordinary;
+    on_thread_with_stack(size_t{512} << 10, [&] { small = expansion(call); });
+    on_thread_with_stack(size_t{8} << 20, [&] { ordinary = expansion(call); });
+    EXPECT_TRUE(small == reference) << s.name << " on a small stack";
+    EXPECT_TRUE(ordinary == reference) << s.name << " on an 8 MiB stack";
+    EXPECT_TRUE(expansion(call) == reference) << s.name << " on the test's thread";
+  }
+}
+
+TEST(DeepInput, PastTheLimitIsTooDeep) {
+  // A type, a generic parameter, an expression and a pattern.
+  for (const char* name : {"option types", "generic bounds", "paren args", "pattern tuples"}) {
+    const DeepShape* s =
+        std::find_if(std::begin(kDeepShapes), std::end(kDeepShapes),
+                     [&](const DeepShape& d) { return d.name == std::string(name); });
+    ASSERT_NE(s, std::end(kDeepShapes)) << name;
+    EXPECT_EQ(outcome(s->make(syntax::kMaxNestingDepth + 1)), "nesting too deep") << name;
+  }
+}
+
+TEST(DeepInput, WithoutFreshSegmentsDeepInputIsTooDeep) {
+  // The room of the stack the call runs on is taken, what lies beyond it is refused, and
+  // ordinary input expands as it always does.
+  const Invocation ordinary = kDeepShapes[0].make(3);
+  const std::string expected = expansion(ordinary);
+  ASSERT_EQ(outcome(ordinary), "ok");
+  for (size_t stack_bytes : {size_t{512} << 10, size_t{8} << 20}) {
+    on_thread_with_stack(stack_bytes, [&] {
+      EXPECT_EQ(expansion(ordinary, kNoReservation), expected) << stack_bytes;
+      for (const DeepShape& s : kDeepShapes) {
+        EXPECT_EQ(outcome(s.make(100000), kNoReservation), "nesting too deep")
+            << s.name << " on " << stack_bytes << " bytes";
+      }
+    });
+  }
+  EXPECT_EQ(outcome(kDeepShapes[0].make(100000), kNoReservation), "nesting too deep");
+}
+
+TEST(DeepInput, UnknownBoundsGoOnInFreshSegments) {
+  // On a stack the thread does not report, nothing is known of its room: every level runs in a
+  // segment of its own making, and without segments only a modest depth is taken.
+  const Invocation shallow = kDeepShapes[0].make(20);
+  const Invocation deep = kDeepShapes[0].make(8000);
+  const std::string expected_shallow = expansion(shallow);
+  const std::string expected_deep = expansion(deep);
+  std::string shallow_blind;
+  std::string deep_blind;
+  std::string deep_segments;
+  const bool ran = syntax::run_on_fresh_stack(size_t{64} << 20, [&](syntax::platform::StackBounds) {
+    if (syntax::platform::current_stack_bounds().known()) return;
+    shallow_blind = expansion(shallow, kNoReservation);
+    deep_blind = outcome(deep, kNoReservation);
+    deep_segments = expansion(deep);
+  });
+  if (!ran || deep_segments.empty()) GTEST_SKIP() << "no fresh stack of unknown bounds here";
+  EXPECT_EQ(shallow_blind, expected_shallow);
+  EXPECT_EQ(deep_blind, "nesting too deep");
+  EXPECT_TRUE(deep_segments == expected_deep);
 }
 
 // A thread stack owned by the test, painted before each run so that its deepest use can be read
@@ -90,17 +169,15 @@ class PaintedStack {
   size_t bytes_;
 };
 
-TEST(DeepInput, EveryPathStaysWithinTheFrameBound) {
-  // Run on the test's own stack (no reservation), the readers' use of it is measured between two
-  // depths: what one more level costs, on every path, must leave a margin under the bound, and
-  // so must what the frames below the first level take.
-  const size_t per_level_bound = stack_bytes_for(1) - stack_bytes_for(0);
-  const size_t below_bound = stack_bytes_for(0);
-  const size_t low = 200;
-  const size_t high = 1000;
-  const PaintedStack stack(stack_bytes_for(high + 100));
-  size_t worst_level = 0;
-  size_t worst_below = 0;
+TEST(DeepInput, ALevelStaysFarBelowTheRedZone) {
+  // Measured on a stack that holds both depths in place (no segment taken, which the
+  // reservations' failing would turn into an error): what one more level costs, on every
+  // path, must stay far below the margin kept free under the deepest level, so that a frame
+  // that grows is noticed long before it could overrun it.
+  const size_t low = 100;
+  const size_t high = 400;
+  const PaintedStack stack(size_t{32} << 20);
+  size_t worst = 0;
   for (const DeepShape& s : kDeepShapes) {
     std::string at_low;
     std::string at_high;
@@ -109,52 +186,11 @@ TEST(DeepInput, EveryPathStaysWithinTheFrameBound) {
     ASSERT_EQ(at_low, "ok") << s.name;
     ASSERT_EQ(at_high, "ok") << s.name;
     const size_t per_level = used_high > used_low ? (used_high - used_low) / (high - low) : 0;
-    const size_t below = used_low > per_level * low ? used_low - per_level * low : 0;
-    EXPECT_LE(per_level, per_level_bound * 3 / 4) << s.name;
-    EXPECT_LE(below, below_bound * 3 / 4) << s.name;
-    worst_level = std::max(worst_level, per_level);
-    worst_below = std::max(worst_below, below);
-    std::cout << s.name << ": " << per_level << " bytes a level, " << below << " below\n";
+    EXPECT_LT(per_level, syntax::kStackRedZone / 8) << s.name;
+    worst = std::max(worst, per_level);
+    std::cout << s.name << ": " << per_level << " bytes a level\n";
   }
-  std::cout << "worst: " << worst_level << " bytes a level (bound " << per_level_bound << "), "
-            << worst_below << " below (bound " << below_bound << ")\n";
-}
-
-TEST(DeepInput, FailedReservationRefusesWhatTheCallersStackCannotHold) {
-  // On a thread of the size a compiler thread commonly has, and on one that holds twice as many
-  // levels as small inputs reach: the depth the stack holds is taken, and what lies beyond is
-  // refused (that the depth taken fits is the frame bound's test).
-  for (size_t stack_bytes : {size_t{8} << 20, stack_bytes_for(2 * syntax::kSmallInputTokens)}) {
-    const PaintedStack stack(stack_bytes);
-    const bool holds_small_inputs = stack_bytes >= stack_bytes_for(syntax::kSmallInputTokens);
-    const size_t levels = 4 * std::max<size_t>(syntax::nesting_limit_for(stack_bytes).depth, 1000);
-    for (const DeepShape& s : kDeepShapes) {
-      std::string got;
-      stack.run([&] { got = outcome(s.make(levels), kNoReservation); });
-      EXPECT_EQ(got, holds_small_inputs ? "nesting too deep" : "out of memory")
-          << s.name << " on " << stack_bytes << " bytes";
-    }
-  }
-}
-
-TEST(DeepInput, FailedReservationOnTheMainThreadIsOutOfMemory) {
-  // The main thread's stack has no bounds that can be known exactly: nothing deep runs there.
-  Invocation call = kDeepShapes[0].make(10000);
-  std::vector<syntax::TokenStream> inputs = testing::lex_inputs(call);
-  Expansion e = expand(call.macro, inputs, kNoReservation);
-  ASSERT_TRUE(e.stop.has_value());
-  EXPECT_EQ(*e.stop, "out of memory");
-  EXPECT_TRUE(e.internal);
-}
-
-TEST(DeepInput, SmallerReservationsAreTriedAndTheirDepthKept) {
-  // Reservations up to a few thousand levels succeed: the halving finds one, whose depth is
-  // then all that is taken.
-  const StackOptions small{.largest_reservation = stack_bytes_for(4000)};
-  for (const DeepShape& s : kDeepShapes) {
-    EXPECT_EQ(outcome(s.make(1000), small), "ok") << s.name;
-    EXPECT_EQ(outcome(s.make(16000), small), "nesting too deep") << s.name;
-  }
+  std::cout << "worst: " << worst << " bytes a level (red zone " << syntax::kStackRedZone << ")\n";
 }
 
 }  // namespace

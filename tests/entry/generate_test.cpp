@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "src/entry/entry.h"
 #include "src/entry/item_fn.h"
-#include "syntax/deep_stack.h"
 #include "syntax/parser.h"
 #include "syntax/token_builder.h"
 #include "tests/entry/entry_test_support.h"
@@ -309,13 +306,12 @@ TEST(ContainsImplTrait, HandlesDeepNesting) {
   for (int i = 0; i < 20000; ++i) text += "& ";
   text += "impl Send";
   const TokenStream tokens = Sources().lex(text);
-  // The parser recurses per level, so it runs on a stack sized for the input, as every
-  // expansion does; the walk over the parsed type must not need one.
-  syntax::Parser p(tokens);
-  std::optional<syntax::Result<syntax::TypeId>> type;
-  syntax::with_deep_stack(tokens.size(), [&] { type.emplace(syntax::parse_type(p)); });
-  ASSERT_TRUE(type->ok());
-  EXPECT_TRUE(contains_impl_trait(p.ast, **type));
+  // The parser recurses per level, going on in fresh stack segments as every expansion does;
+  // the walk over the parsed type must not need them.
+  syntax::Parser p(tokens, syntax::nesting_on_this_stack());
+  syntax::Result<syntax::TypeId> type = syntax::parse_type(p);
+  ASSERT_TRUE(type.ok());
+  EXPECT_TRUE(contains_impl_trait(p.ast, *type));
 }
 
 }  // namespace

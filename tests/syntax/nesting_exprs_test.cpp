@@ -1,11 +1,11 @@
-// Deeply nested expressions and patterns: no input may overflow the stack. On a stack sized for
-// the input the parsers take 100,000 levels; on an ordinary 8 MiB thread, 5,000.
+// Deeply nested expressions and patterns: no input may overflow the stack. The parsers take
+// 100,000 levels on the test's thread and 5,000 on an ordinary 8 MiB thread, going on in fresh
+// stack segments where the room runs out.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "syntax/deep_stack.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "tests/syntax/nesting.h"
@@ -42,7 +42,7 @@ const Shape kShapes[] = {
 };
 
 std::string parse_once(const TokenStream& tokens, bool pattern) {
-  Parser p(tokens);
+  Parser p(tokens, nesting_on_this_stack());
   if (pattern) {
     auto r = parse_all(p, [&] { return parse_pat(p); });
     return r.ok() ? "ok" : r.error().text();
@@ -51,18 +51,16 @@ std::string parse_once(const TokenStream& tokens, bool pattern) {
   return r.ok() ? "ok" : r.error().text();
 }
 
-TEST(Nesting, HundredThousandLevelsOnADeepStack) {
+TEST(Nesting, HundredThousandLevelsOnTheTestsThread) {
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(100000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
-    std::string outcome;
-    with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, s.pattern); });
+    std::string outcome = parse_once(lexed.tokens, s.pattern);
     EXPECT_EQ(outcome, "ok") << s.name;
   }
 }
 
 TEST(Nesting, FiveThousandLevelsOnAnOrdinaryThread) {
-  if (!testing::kReleaseFrames) GTEST_SKIP() << testing::kNotReleaseFrames;
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(5000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
@@ -73,7 +71,7 @@ TEST(Nesting, FiveThousandLevelsOnAnOrdinaryThread) {
 }
 
 TEST(Nesting, BeyondTheLimitIsAnErrorNotACrash) {
-  // Past the depth limit the parse stops with a message; the stack is sized for the input.
+  // Past the depth limit the parse stops with a message.
   const size_t depth = kMaxNestingDepth + 10;
   const struct {
     std::string src;
@@ -86,8 +84,7 @@ TEST(Nesting, BeyondTheLimitIsAnErrorNotACrash) {
   for (const auto& c : cases) {
     LexResult lexed = lex(c.src);
     ASSERT_FALSE(lexed.error.has_value());
-    std::string outcome;
-    with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, c.pattern); });
+    std::string outcome = parse_once(lexed.tokens, c.pattern);
     EXPECT_EQ(outcome, "nesting too deep") << c.src.substr(0, 20);
   }
 }
@@ -97,8 +94,7 @@ TEST(Nesting, EachLevelIsReadOnce) {
   // the path twice per level would take 2^depth steps.
   LexResult lexed = lex(repeat("{ a::<{ ", 20000) + "1" + repeat(" }>(); }", 20000));
   ASSERT_FALSE(lexed.error.has_value());
-  std::string outcome;
-  with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens, false); });
+  std::string outcome = parse_once(lexed.tokens, false);
   EXPECT_EQ(outcome, "ok");
 }
 

@@ -1,11 +1,11 @@
-// Deeply nested types: no input may overflow the stack. On a stack sized for the input the type
-// parser takes 100,000 levels; on an ordinary 8 MiB thread, 5,000.
+// Deeply nested types: no input may overflow the stack. The type parser takes 100,000 levels on
+// the test's thread and 5,000 on an ordinary 8 MiB thread, going on in fresh stack segments
+// where the room runs out.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "syntax/deep_stack.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "tests/syntax/nesting.h"
@@ -41,23 +41,21 @@ const Shape kShapes[] = {
 };
 
 std::string parse_once(const TokenStream& tokens) {
-  Parser p(tokens);
+  Parser p(tokens, nesting_on_this_stack());
   auto r = parse_all(p, [&] { return parse_type(p); });
   return r.ok() ? "ok" : r.error().text();
 }
 
-TEST(NestingTypes, HundredThousandLevelsOnADeepStack) {
+TEST(NestingTypes, HundredThousandLevelsOnTheTestsThread) {
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(100000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
-    std::string outcome;
-    with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens); });
+    std::string outcome = parse_once(lexed.tokens);
     EXPECT_EQ(outcome, "ok") << s.name;
   }
 }
 
 TEST(NestingTypes, FiveThousandLevelsOnAnOrdinaryThread) {
-  if (!testing::kReleaseFrames) GTEST_SKIP() << testing::kNotReleaseFrames;
   for (const Shape& s : kShapes) {
     LexResult lexed = lex(s.make(5000));
     ASSERT_FALSE(lexed.error.has_value()) << s.name;
@@ -69,8 +67,7 @@ TEST(NestingTypes, FiveThousandLevelsOnAnOrdinaryThread) {
 
 TEST(NestingTypes, PastTheLimitIsAnErrorNotACrash) {
   LexResult lexed = lex(repeat("&", kMaxNestingDepth + 10) + "T");
-  std::string outcome;
-  with_deep_stack(lexed.tokens.size(), [&] { outcome = parse_once(lexed.tokens); });
+  std::string outcome = parse_once(lexed.tokens);
   EXPECT_EQ(outcome, "nesting too deep");
 }
 
