@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+
+// The stack measurement paints a thread stack of its own, which takes a POSIX host.
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #include <unistd.h>
+#define DEEP_INPUT_PAINTED_STACK 1
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -125,6 +130,8 @@ TEST(DeepInput, UnknownBoundsGoOnInFreshSegments) {
   EXPECT_TRUE(deep_segments == expected_deep);
 }
 
+#if defined(DEEP_INPUT_PAINTED_STACK)
+
 // A thread stack owned by the test, painted before each run so that its deepest use can be read
 // afterwards, with a guard page below it.
 class PaintedStack {
@@ -192,6 +199,8 @@ TEST(DeepInput, ALevelStaysFarBelowTheRedZone) {
   }
   std::cout << "worst: " << worst << " bytes a level (red zone " << syntax::kStackRedZone << ")\n";
 }
+
+#endif
 
 }  // namespace
 }  // namespace vornix
