@@ -60,7 +60,7 @@ std::string outcome(const Invocation& call, const StackOptions& stack = {}) {
 
 TEST(DeepInput, EveryShapeExpandsAlikeOnEveryStack) {
   // 8,000 levels: on a thread whose stack holds them all in place, the reference; on a thread
-  // with less stack than the red zone, where every level runs in fresh segments (and any
+  // with no more stack than the red zone, where every level runs in fresh segments (and any
   // recursion outside the readers' check would overflow); on an ordinary compiler thread; on
   // the test's own thread.
   const size_t levels = 8000;
@@ -71,7 +71,7 @@ TEST(DeepInput, EveryShapeExpandsAlikeOnEveryStack) {
     ASSERT_EQ(outcome(call), "ok") << s.name;
     std::string small;
     std::string ordinary;
-    on_thread_with_stack(size_t{512} << 10, [&] { small = expansion(call); });
+    on_thread_with_stack(size_t{256} << 10, [&] { small = expansion(call); });
     on_thread_with_stack(size_t{8} << 20, [&] { ordinary = expansion(call); });
     EXPECT_TRUE(small == reference) << s.name << " on a small stack";
     EXPECT_TRUE(ordinary == reference) << s.name << " on an 8 MiB stack";
