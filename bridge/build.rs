@@ -70,9 +70,9 @@ const PER_TOKEN: [&str; 4] = [
 /// GCC and Clang they share -Og: as one unit they cost the compiler three quarters of the
 /// instructions that the generators at -O1 and the parsers at -Og took as two, and an
 /// expansion 4% more instructions (callgrind, through rustc: moves and copies of whole token
-/// streams and syntax trees left as calls). The parsers' frames at that level stay within the
-/// bound that the stack sizing assumes (the deep-input tests, with the whole core built at
-/// -Og: 1440 bytes a level, bound 2048).
+/// streams and syntax trees left as calls). The parsers' frames at that level stay far below
+/// the room they keep free on the stack (the deep-input tests, with the whole core built at
+/// -Og: at most 1167 bytes a level, red zone 256 KiB).
 const PER_CALL: [&str; 12] = [
     "syntax/token_text.cpp",
     "syntax/lexer.cpp",
