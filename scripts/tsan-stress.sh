@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the concurrent expansion test with ThreadSanitizer and runs it: sixteen threads
-# expanding a mix of inputs through the C ABI (deep ones on stacks of their own included), each
+# expanding a mix of inputs through the C ABI (deep ones in fresh stack segments included), each
 # result compared with the single-threaded one. VORNIX_STRESS_ROUNDS (default 20) sets how often
 # each thread runs the whole mix.
 set -euo pipefail

@@ -3,11 +3,10 @@
 //
 // Precedence climbing over Rust's binary operators; prefix operators, postfix chains and
 // `else if` chains are loops. Every construct that nests without bound (groups, blocks,
-// closures, right-associative operands) goes through `parse_assoc`, which holds the depth guard.
+// closures, right-associative operands) goes through `parse_assoc`, which takes the level.
 //
 // Internally the first error is kept in the `Ctx` and functions return plain values: one level
-// of nesting costs several frames, and a thread of ordinary size must still take thousands of
-// levels, so frames carry no result objects and errors are built out of line.
+// of nesting costs several frames, and they carry no result objects.
 
 #include <initializer_list>
 #include <string_view>
@@ -160,43 +159,42 @@ struct Failed {
   }
 };
 
-[[gnu::noinline]] Failed fail(Ctx& x, MacroError e) {
+Failed fail(Ctx& x, MacroError e) {
   keep_error(x, std::move(e));
   return {};
 }
-[[gnu::noinline]] Failed fail_here(Ctx& x, const char* message) {
+Failed fail_here(Ctx& x, const char* message) {
   return fail(x, x.c.error(message));
 }
-[[gnu::noinline]] Failed fail_expected(Ctx& x, std::initializer_list<std::string_view> puncts) {
+Failed fail_expected(Ctx& x, std::initializer_list<std::string_view> puncts) {
   Lookahead look(x.c);
   for (std::string_view s : puncts) look.peek_puncts(s);
   return fail(x, look.error());
 }
 
-// Calls into the other grammar areas, out of line so that their result objects stay out of
-// the frames of the recursion.
-[[gnu::noinline]] PathId sub_path(Ctx& x) {
+// Calls into the other grammar areas, their errors kept in the context.
+PathId sub_path(Ctx& x) {
   auto r = parse_path(x.p, PathStyle::Expr);
   if (!r.ok()) return fail(x, std::move(r).error()), kNoNode;
   return *r;
 }
-[[gnu::noinline]] bool sub_type(Ctx& x, bool bounds) {
+bool sub_type(Ctx& x, bool bounds) {
   auto r = bounds ? parse_type(x.p) : parse_type_no_bounds(x.p);
   return r.ok() || fail(x, std::move(r).error());
 }
-[[gnu::noinline]] bool sub_generic_args(Ctx& x) {
+bool sub_generic_args(Ctx& x) {
   auto r = parse_generic_args(x.p);
   return r.ok() || fail(x, std::move(r).error());
 }
-[[gnu::noinline]] bool sub_generic_params(Ctx& x) {
+bool sub_generic_params(Ctx& x) {
   auto r = parse_generic_params(x.p);
   return r.ok() || fail(x, std::move(r).error());
 }
-[[gnu::noinline]] bool sub_pat(Ctx& x, bool top_alt) {
+bool sub_pat(Ctx& x, bool top_alt) {
   auto r = top_alt ? parse_pat(x.p) : parse_pat_no_top_alt(x.p);
   return r.ok() || fail(x, std::move(r).error());
 }
-[[gnu::noinline]] bool sub_inner_attrs(Ctx& x) {
+bool sub_inner_attrs(Ctx& x) {
   Vec<Attribute> attrs;
   Status s = parse_inner_attributes(x.p, attrs);
   return s.ok() || fail(x, std::move(s).error());
@@ -429,7 +427,7 @@ bool parse_struct_fields(Ctx& x) {
 
 // ClosureParameters: ClosureParam (`,` ClosureParam)* `,`? `|`   -- after the opening `|`
 // ClosureParam: OuterAttribute* PatternNoTopAlt (`:` Type)?
-[[gnu::noinline]] bool parse_closure_params(Ctx& x) {
+bool parse_closure_params(Ctx& x) {
   Cursor& c = x.c;
   while (c.eat_punct('|') == kNoToken) {
     if (!sub_outer_attrs(x) || !sub_pat(x, false)) return false;
@@ -468,7 +466,7 @@ bool parse_condition_and_block(Ctx& x) {
 
 // IfExpression: `if` Condition BlockExpression (`else` (BlockExpression | IfExpression))?
 // An `else if` chain is read in a loop, however long.
-[[gnu::noinline]] Shape parse_if(Ctx& x) {
+Shape parse_if(Ctx& x) {
   Cursor& c = x.c;
   do {
     c.bump();  // `if`
@@ -511,7 +509,7 @@ bool parse_match_arms(Ctx& x) {
 
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArm* `}`
 // An arm's body can be another `match` without any group between: this level counts itself.
-[[gnu::noinline]] Shape parse_match(Ctx& x) {
+Shape parse_match(Ctx& x) {
   return x.p.nest(
       [&]() -> Shape {
         x.c.bump();  // `match`
@@ -526,7 +524,7 @@ bool parse_match_arms(Ctx& x) {
 
 // LoopExpression: LoopLabel? (`loop` Block | `while` Condition Block
 //                 | `for` Pattern `in` Expression Block | Block)
-[[gnu::noinline]] Shape parse_loop(Ctx& x) {
+Shape parse_loop(Ctx& x) {
   Cursor& c = x.c;
   if (peek_labeled_expr(c)) c.bump_n(3);
   if (c.eat_ident("while") != kNoToken) {
@@ -552,7 +550,7 @@ bool parse_match_arms(Ctx& x) {
 }
 
 // `let` Pattern `=` Scrutinee   -- the scrutinee stops before `&&` and `||`
-[[gnu::noinline]] Shape parse_let(Ctx& x, ExprRestriction r) {
+Shape parse_let(Ctx& x, ExprRestriction r) {
   Cursor& c = x.c;
   c.bump();  // `let`
   if (!sub_pat(x, true)) return Failed{};
@@ -596,7 +594,7 @@ bool parse_macro_tail(Ctx& x) {
 }
 
 // PathExpression | MacroInvocation | StructExpression
-[[gnu::noinline]] Shape parse_path_start(Ctx& x, ExprRestriction r) {
+Shape parse_path_start(Ctx& x, ExprRestriction r) {
   Cursor& c = x.c;
   PathId path = sub_path(x);
   if (path == kNoNode) return Failed{};
@@ -627,7 +625,7 @@ bool parse_array_contents(Ctx& x) {
 }
 
 // `async` `move`? BlockExpression, or an async closure
-[[gnu::noinline]] Shape parse_async(Ctx& x, ExprRestriction r) {
+Shape parse_async(Ctx& x, ExprRestriction r) {
   Cursor& c = x.c;
   bool move = c.peek_nth_ident(1, "move");
   uint32_t after = move ? 2 : 1;
@@ -645,7 +643,7 @@ bool parse_array_contents(Ctx& x) {
 }
 
 // Primary expressions introduced by a word.
-[[gnu::noinline]] Shape parse_word(Ctx& x, ExprRestriction r, std::string_view w) {
+Shape parse_word(Ctx& x, ExprRestriction r, std::string_view w) {
   Cursor& c = x.c;
   if (w == "if") return parse_if(x);
   if (w == "match") return parse_match(x);
@@ -826,7 +824,7 @@ void skip_item(Cursor& c) {
 }
 
 // LetStatement: `let` Pattern (`:` Type)? (`=` Expression (`else` BlockExpression)?)? `;`
-[[gnu::noinline]] bool parse_let_stmt(Ctx& x) {
+bool parse_let_stmt(Ctx& x) {
   Cursor& c = x.c;
   c.bump();  // `let`
   if (!sub_pat(x, true)) return false;

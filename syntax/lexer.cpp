@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
 #include "syntax/unicode_xid.h"
 #include "syntax/utf8.h"
@@ -239,7 +240,7 @@ class Lexer {
   // --- Results ---------------------------------------------------------------------------------
 
   // A fixed message, made into text here rather than at each of the many error sites.
-  [[gnu::noinline]] bool fail(size_t at, const char* message) {
+  VORNIX_NOINLINE bool fail(size_t at, const char* message) {
     return fail(at, std::string(message));
   }
   bool fail(size_t at, std::string message) {

@@ -21,8 +21,8 @@ inline constexpr size_t kStackRedZone = size_t{256} * 1024;
 inline constexpr size_t kStackSegmentBytes = size_t{8} << 20;
 
 // Without known stack bounds nor any way to get a fresh segment (a host the platform module
-// does not know), the readers take this many levels and no more: at the few KiB a level takes,
-// far less than the stack a thread gets by default anywhere.
+// does not know), the readers take this many levels and no more: at a few KiB a level, a few
+// hundred KiB, well within the stack that threads get by default on the common systems.
 inline constexpr uint32_t kBlindNestingDepth = 128;
 
 // How a fresh segment is reserved. Tests use it to make reservations fail as they do when the

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the recursive readers (expressions, patterns) share. One level of nesting costs them
-// several frames, and a thread of ordinary size must still take thousands of levels, so their
-// frames carry no result objects: the first error is kept in the `ParseCtx` and functions return
-// plain values (false, or no node, on failure).
+// several frames, which carry no result objects: the first error is kept in the `ParseCtx` and
+// functions return plain values (false, or no node, on failure).
 
 #include <utility>
 
@@ -20,21 +19,20 @@ struct ParseCtx {
   Opt<MacroError> error;
 };
 
-// Keeps `e` unless an error is kept already (the first one wins), and gives false. Out of line:
-// building a message is rare and would otherwise widen every frame that can fail.
-[[gnu::noinline]] inline bool keep_error(ParseCtx& x, MacroError e) {
+// Keeps `e` unless an error is kept already (the first one wins), and gives false.
+inline bool keep_error(ParseCtx& x, MacroError e) {
   if (!x.error) x.error = std::move(e);
   return false;
 }
 
 // Outer attributes, read and dropped (the readers keep only token ranges).
-[[gnu::noinline]] inline bool sub_outer_attrs(ParseCtx& x) {
+inline bool sub_outer_attrs(ParseCtx& x) {
   Vec<Attribute> attrs;
   Status s = parse_outer_attributes(x.p, attrs);
   return s.ok() || keep_error(x, std::move(s).error());
 }
 
-[[gnu::noinline]] inline bool expect_end(ParseCtx& x) {
+inline bool expect_end(ParseCtx& x) {
   Status s = x.c.expect_end();
   return s.ok() || keep_error(x, std::move(s).error());
 }

@@ -2,8 +2,7 @@
 // indices of its binding-mode keywords, so that printing can leave those out.
 //
 // As in expr.cpp, the first error is kept in a `ParseCtx` (syntax/parse_ctx.h) and the
-// recursion passes plain node ids (kNoNode on failure), which keeps its frames small enough for
-// deep nesting on an ordinary thread.
+// recursion passes plain node ids (kNoNode on failure), which keeps its frames small.
 
 #include "syntax/literal.h"
 #include "syntax/opt.h"
@@ -23,14 +22,14 @@ struct PatFailed {
   operator PatId() const { return kNoNode; }  // NOLINT
 };
 
-[[gnu::noinline]] PatFailed pat_fail(Ctx& x, MacroError e) {
+PatFailed pat_fail(Ctx& x, MacroError e) {
   keep_error(x, std::move(e));
   return {};
 }
-[[gnu::noinline]] PatFailed pat_fail_here(Ctx& x, const char* message) {
+PatFailed pat_fail_here(Ctx& x, const char* message) {
   return pat_fail(x, x.c.error(message));
 }
-[[gnu::noinline]] PatFailed pat_fail_expected(Ctx& x, char a, char b) {
+PatFailed pat_fail_expected(Ctx& x, char a, char b) {
   Lookahead look(x.c);
   look.peek_punct(a);
   look.peek_punct(b);
@@ -49,18 +48,17 @@ PatId add(Ctx& x, PatNode node, TokenIndex begin) {
 }
 
 // A node with nothing but its kind and range.
-[[gnu::noinline]] PatId add_leaf(Ctx& x, PatKind kind, TokenIndex begin) {
+PatId add_leaf(Ctx& x, PatKind kind, TokenIndex begin) {
   return add(x, make(kind), begin);
 }
 
-// Calls into the other grammar areas, out of line so that their result objects stay out of
-// the frames of the recursion.
-[[gnu::noinline]] PathId pat_sub_path(Ctx& x) {
+// Calls into the other grammar areas, their errors kept in the context.
+PathId pat_sub_path(Ctx& x) {
   auto r = parse_path(x.p, PathStyle::Expr);
   if (!r.ok()) return pat_fail(x, std::move(r).error());
   return *r;
 }
-[[gnu::noinline]] bool sub_block(Ctx& x) {
+bool sub_block(Ctx& x) {
   auto r = parse_block(x.p);
   return r.ok() || pat_fail(x, std::move(r).error());
 }
@@ -106,7 +104,7 @@ bool parse_range_bound(Ctx& x) {
 
 // The rest of a range pattern after its low bound: (`..=` | `...`) Bound | `..` Bound?
 // Without an operator, the bound stands as a pattern of kind `kind`.
-[[gnu::noinline]] PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
+PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
   Cursor& c = x.c;
   if (c.peek_puncts("..=") || c.peek_puncts("...")) {
     c.bump_n(3);
@@ -186,7 +184,7 @@ bool parse_struct_fields(Ctx& x, Vec<PatId>& fields) {
 }
 
 // PathPattern | TupleStructPattern | StructPattern | MacroInvocation | RangePattern
-[[gnu::noinline]] PatId parse_path_pat(Ctx& x, TokenIndex begin) {
+PatId parse_path_pat(Ctx& x, TokenIndex begin) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Path);
   node.path = pat_sub_path(x);
@@ -217,7 +215,7 @@ bool parse_struct_fields(Ctx& x, Vec<PatId>& fields) {
 }
 
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
-[[gnu::noinline]] PatId parse_group_pat(Ctx& x, TokenIndex begin) {
+PatId parse_group_pat(Ctx& x, TokenIndex begin) {
   bool paren = x.c.peek_group(Delimiter::Parenthesis);
   Vec<PatId> elems;
   bool comma = false;
@@ -301,7 +299,7 @@ PatId parse_pat_without_ref(Ctx& x) {
 
 // ReferencePattern: (`&` | `&&`) `mut`? PatternWithoutRange, where `&&` is two puncts; a run of
 // them is read in a loop and its nodes are built from the inside out.
-[[gnu::noinline]] PatId parse_references(Ctx& x) {
+PatId parse_references(Ctx& x) {
   Cursor& c = x.c;
   struct Ref {
     TokenIndex begin;
@@ -331,7 +329,7 @@ PatId parse_no_top_alt(Ctx& x) {
 }
 
 // The alternatives after the first, into an or-pattern.
-[[gnu::noinline]] PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
+PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Or);
   node.elems.push_back(first);

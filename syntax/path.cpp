@@ -36,7 +36,7 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 
 // GenericArgsBinding: IDENT GenericArgs? `=` Type | IDENT `=` Const
 // GenericArgsBounds: IDENT GenericArgs? `:` TypeParamBounds      (the name is already read)
-[[gnu::noinline]] Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) {
+VORNIX_NOINLINE Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) {
   Cursor& c = p.cursor;
   GenericArg arg{GenericArgKind::Constraint, {}, ident};
   if (c.eat_punct(':') != kNoToken) {
@@ -61,7 +61,7 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 }
 
 // GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
-[[gnu::noinline]] Result<GenericArg> parse_generic_arg(Parser& p) {
+VORNIX_NOINLINE Result<GenericArg> parse_generic_arg(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   GenericArg arg{GenericArgKind::Type, {}};
@@ -101,7 +101,7 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 }
 
 // ParenthesizedArgs: `(` (Type (`,` Type)* `,`?)? `)` (`->` TypeNoBounds)?
-[[gnu::noinline]] Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
+VORNIX_NOINLINE Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   GenericArgsNode node;
@@ -127,7 +127,7 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 }
 
 // QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` and the segments.
-[[gnu::noinline]] Status parse_qself(Parser& p, PathId id) {
+VORNIX_NOINLINE Status parse_qself(Parser& p, PathId id) {
   Cursor& c = p.cursor;
   c.bump();  // `<`
   auto self_type = parse_type(p);
@@ -155,21 +155,20 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
   return ok_status();
 }
 
-[[gnu::noinline, gnu::cold]] MacroError expected_comma_or_close(const Cursor& c) {
+VORNIX_COLD MacroError expected_comma_or_close(const Cursor& c) {
   Lookahead look(c);
   look.peek_punct(',');
   look.peek_punct('>');
   return look.error();
 }
 
-[[gnu::noinline, gnu::cold]] MacroError keyword_segment_error(const TokenStream& ts,
-                                                              TokenIndex ident) {
+VORNIX_COLD MacroError keyword_segment_error(const TokenStream& ts, TokenIndex ident) {
   return MacroError::at_span(
       ts.span(ident), "expected identifier, found keyword `" + std::string(ts.text(ident)) + "`");
 }
 
 // The arguments of the segment just read, where the style lets it have them; kNoNode for none.
-[[gnu::noinline]] Result<GenericArgsId> parse_segment_args(Parser& p, PathStyle style) {
+VORNIX_NOINLINE Result<GenericArgsId> parse_segment_args(Parser& p, PathStyle style) {
   Cursor& c = p.cursor;
   bool turbofish = c.peek_puncts("::") && c.peek_nth_punct(2, '<');
   if (style == PathStyle::Type) {
@@ -193,7 +192,7 @@ bool peek_path_start(const Cursor& c) {
 // Path: `::`? PathSegment (`::` PathSegment)*   |  QualifiedPath
 // PathSegment: PathIdentSegment (`::`? GenericArgs | ParenthesizedArgs)?
 Result<PathId> parse_path(Parser& p, PathStyle style) {
-  // Not guarded: every way back into a path goes through a type or an expression, which are.
+  // No level of its own: every way back into a path goes through a type or an expression.
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   // The node goes into the arena first and is filled in by index: no copy of it lives in the

@@ -4,8 +4,9 @@ namespace syntax {
 
 namespace {
 
-// The parse functions of the alternatives are kept out of line: inlined into the dispatcher
-// they would share one frame sized for the largest, and deep nesting pays that at every level.
+// The parse functions of the alternatives are kept out of line: clang, at the -Og of the crate's
+// build, otherwise inlines them into the dispatcher and takes a tenth longer to compile the
+// parsers (bench/README.md).
 
 // Whether a type may go on with `+ Bound`: not right after `&`, `*const` or `fn() ->`, where
 // rustc calls the `+` ambiguous.
@@ -22,8 +23,8 @@ TypeId add(Parser& p, TypeNode node, TokenIndex begin) {
 
 // A node with at most an element and a mutability token, built here so that the recursive
 // callers keep no node of their own.
-[[gnu::noinline]] TypeId add_simple(Parser& p, TypeKind kind, TokenIndex begin,
-                                    TypeId elem = kNoNode, TokenIndex mutability = kNoToken) {
+VORNIX_NOINLINE TypeId add_simple(Parser& p, TypeKind kind, TokenIndex begin, TypeId elem = kNoNode,
+                                  TokenIndex mutability = kNoToken) {
   TypeNode node = make(kind);
   node.elem = elem;
   node.mutability = mutability;
@@ -46,7 +47,7 @@ bool peek_bound_start(const Cursor& c) {
 Result<TypeId> parse_type_impl(Parser& p, Plus plus);
 
 // TraitBound: `?`? (`~` `const` | `const`)? `async`? ForLifetimes? TypePath
-[[gnu::noinline]] Status parse_trait_bound(Parser& p) {
+VORNIX_NOINLINE Status parse_trait_bound(Parser& p) {
   Cursor& c = p.cursor;
   c.eat_punct('?');
   if (c.peek_punct('~') && c.peek_nth_ident(1, "const")) {
@@ -66,12 +67,12 @@ Result<TypeId> parse_type_impl(Parser& p, Plus plus);
 }
 
 // `(` TraitBound `)`
-[[gnu::noinline]] Status parse_paren_bound(Parser& p) {
+VORNIX_NOINLINE Status parse_paren_bound(Parser& p) {
   return p.in_group(p.cursor.peek(), [&] { return parse_trait_bound(p); });
 }
 
 // `use` GenericArgs
-[[gnu::noinline]] Status parse_use_bound(Parser& p) {
+VORNIX_NOINLINE Status parse_use_bound(Parser& p) {
   p.cursor.bump();
   auto args = parse_generic_args(p);
   if (!args.ok()) return std::move(args).error();
@@ -91,7 +92,7 @@ Status parse_bound(Parser& p) {
 }
 
 // (`+` TypeParamBound)* `+`?   -- after a first bound; a `+` followed by no bound ends the list.
-[[gnu::noinline]] Status parse_more_bounds(Parser& p) {
+VORNIX_NOINLINE Status parse_more_bounds(Parser& p) {
   Cursor& c = p.cursor;
   while (c.peek_punct('+')) {
     c.bump();
@@ -103,7 +104,7 @@ Status parse_bound(Parser& p) {
 }
 
 // ImplTraitType: `impl` TypeParamBounds; TraitObjectType: `dyn` TypeParamBounds
-[[gnu::noinline]] Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
+VORNIX_NOINLINE Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();  // `impl` or `dyn`
@@ -118,7 +119,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `&` Lifetime? `mut`? TypeNoBounds
-[[gnu::noinline]] Result<TypeId> parse_reference(Parser& p) {
+VORNIX_NOINLINE Result<TypeId> parse_reference(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();
@@ -130,7 +131,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `*` (`mut` | `const`) TypeNoBounds
-[[gnu::noinline]] Result<TypeId> parse_ptr(Parser& p) {
+VORNIX_NOINLINE Result<TypeId> parse_ptr(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   c.bump();
@@ -144,7 +145,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `[` Type `]` | `[` Type `;` Expression `]`
-[[gnu::noinline]] Result<TypeId> parse_slice_or_array(Parser& p) {
+VORNIX_NOINLINE Result<TypeId> parse_slice_or_array(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Slice);
@@ -167,7 +168,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`; `(Trait) + Bound` is a trait object.
-[[gnu::noinline]] Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
+VORNIX_NOINLINE Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Tuple);
@@ -202,7 +203,7 @@ Status parse_bound(Parser& p) {
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //                   `(` (MaybeNamedParam `,`)* (MaybeNamedParam | OuterAttribute* `...`)? `)`
 //                   (`->` TypeNoBounds)?
-[[gnu::noinline]] Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
+VORNIX_NOINLINE Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
   Cursor& c = p.cursor;
   c.eat_ident("unsafe");
   if (c.eat_ident("extern") != kNoToken && c.peek_literal()) c.bump();
@@ -239,7 +240,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `for<'a>` starts a bare function type or a bare trait object.
-[[gnu::noinline]] Result<TypeId> parse_for_type(Parser& p, Plus plus) {
+VORNIX_NOINLINE Result<TypeId> parse_for_type(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   Status f = parse_for_lifetimes(p);
@@ -266,8 +267,8 @@ Status parse_bound(Parser& p) {
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
 // What follows the path of a path type: `!` and a group make a macro, `+` a trait object.
-[[gnu::noinline]] Result<TypeId> finish_path_type(Parser& p, PathId path, TokenIndex begin,
-                                                  Plus plus) {
+VORNIX_NOINLINE Result<TypeId> finish_path_type(Parser& p, PathId path, TokenIndex begin,
+                                                Plus plus) {
   Cursor& c = p.cursor;
   TypeNode node = make(TypeKind::Path);
   node.path = path;
@@ -295,7 +296,7 @@ Status parse_bound(Parser& p) {
 }
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
-[[gnu::noinline]] Result<TypeId> parse_path_type(Parser& p, Plus plus) {
+VORNIX_NOINLINE Result<TypeId> parse_path_type(Parser& p, Plus plus) {
   TokenIndex begin = p.cursor.pos();
   auto path = parse_path(p, PathStyle::Type);
   if (!path.ok()) return std::move(path).error();
@@ -303,7 +304,7 @@ Status parse_bound(Parser& p) {
 }
 
 // A `+` after a type that cannot take bounds: rustc reports the whole construct.
-[[gnu::noinline, gnu::cold]] MacroError plus_error(Parser& p, TypeId type, TokenIndex begin) {
+VORNIX_COLD MacroError plus_error(Parser& p, TypeId type, TokenIndex begin) {
   TypeKind kind = p.ast.types[type].kind;
   const char* message =
       kind == TypeKind::Reference || kind == TypeKind::Ptr || kind == TypeKind::BareFn
@@ -315,7 +316,7 @@ Status parse_bound(Parser& p) {
 }
 
 // `!`, `_`, and the bare trait objects that start with `?Trait` or a lifetime: `'a + Send`.
-[[gnu::noinline]] Result<TypeId> parse_other_type(Parser& p, Plus plus) {
+VORNIX_NOINLINE Result<TypeId> parse_other_type(Parser& p, Plus plus) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {

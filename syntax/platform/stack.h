@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
+// The intrinsic by itself, without the whole of <intrin.h> in every source that parses.
+extern "C" void* _AddressOfReturnAddress();  // NOLINT(bugprone-reserved-identifier)
+#pragma intrinsic(_AddressOfReturnAddress)
 #endif
 
 namespace syntax::platform {

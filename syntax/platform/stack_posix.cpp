@@ -25,6 +25,7 @@
 
 #if defined(VORNIX_OS_DARWIN)
 // Deprecated there, and still the system's one way to run on a stack of one's own.
+#pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdeprecated-declarations"
 #endif
 
@@ -105,6 +106,10 @@ bool run_on_fresh_stack(size_t bytes, void (*fn)(void*, StackBounds), void* arg)
 }
 
 }  // namespace syntax::platform
+
+#if defined(VORNIX_OS_DARWIN)
+#pragma clang diagnostic pop
+#endif
 
 #else  // no contexts: musl, bionic, OpenBSD
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+
+// The stack measurement paints a thread stack of its own, which takes a POSIX host.
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #include <unistd.h>
+#define DEEP_INPUT_PAINTED_STACK 1
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -55,7 +60,7 @@ std::string outcome(const Invocation& call, const StackOptions& stack = {}) {
 
 TEST(DeepInput, EveryShapeExpandsAlikeOnEveryStack) {
   // 8,000 levels: on a thread whose stack holds them all in place, the reference; on a thread
-  // with less stack than the red zone, where every level runs in fresh segments (and any
+  // with no more stack than the red zone, where every level runs in fresh segments (and any
   // recursion outside the readers' check would overflow); on an ordinary compiler thread; on
   // the test's own thread.
   const size_t levels = 8000;
@@ -66,7 +71,7 @@ TEST(DeepInput, EveryShapeExpandsAlikeOnEveryStack) {
     ASSERT_EQ(outcome(call), "ok") << s.name;
     std::string small;
     std::string ordinary;
-    on_thread_with_stack(size_t{512} << 10, [&] { small = expansion(call); });
+    on_thread_with_stack(size_t{256} << 10, [&] { small = expansion(call); });
     on_thread_with_stack(size_t{8} << 20, [&] { ordinary = expansion(call); });
     EXPECT_TRUE(small == reference) << s.name << " on a small stack";
     EXPECT_TRUE(ordinary == reference) << s.name << " on an 8 MiB stack";
@@ -124,6 +129,8 @@ TEST(DeepInput, UnknownBoundsGoOnInFreshSegments) {
   EXPECT_EQ(deep_blind, "nesting too deep");
   EXPECT_TRUE(deep_segments == expected_deep);
 }
+
+#if defined(DEEP_INPUT_PAINTED_STACK)
 
 // A thread stack owned by the test, painted before each run so that its deepest use can be read
 // afterwards, with a guard page below it.
@@ -192,6 +199,8 @@ TEST(DeepInput, ALevelStaysFarBelowTheRedZone) {
   }
   std::cout << "worst: " << worst << " bytes a level (red zone " << syntax::kStackRedZone << ")\n";
 }
+
+#endif
 
 }  // namespace
 }  // namespace vornix

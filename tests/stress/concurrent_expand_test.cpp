@@ -1,17 +1,18 @@
 // Sixteen threads expanding at once through the C ABI: every macro, with ordinary input, deep
-// input that runs on a stack of its own, the macros' own errors and malformed input. Each result
-// must be byte for byte the one that a single thread got. Built with ThreadSanitizer by
+// input (some of it in fresh stack segments), the macros' own errors and malformed input. Each
+// result must be byte for byte the one that a single thread got. Built with ThreadSanitizer by
 // scripts/tsan-stress.sh; VORNIX_STRESS_ROUNDS sets how often each thread runs the whole mix.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "src/abi.h"
@@ -107,7 +108,8 @@ std::vector<Call> mix() {
   calls.push_back(encode({6, "", "(_, _, _)"}));
   calls.push_back(encode({6, "", "x"}));  // a stop: not a group
   calls.push_back(encode({testing::kCleanPattern, "", "Some(ref mut x) | (mut y, ref z)"}));
-  // Deep input: a stack of its own for each, and one past the depth limit.
+  // Deep input, which the threads' small stacks send on to fresh segments, and one past the
+  // depth limit.
   for (size_t i = 0; i < std::size(testing::kDeepShapes); i += 3) {
     calls.push_back(encode(testing::kDeepShapes[i].make(600)));
   }
@@ -155,9 +157,9 @@ TEST(ConcurrentExpand, SixteenThreadsGetTheSingleThreadedResults) {
   constexpr int kThreads = 16;
   std::atomic<size_t> mismatches{0};
   std::atomic<size_t> first_mismatch{SIZE_MAX};
-  std::vector<std::thread> threads;
+  std::vector<std::function<void()>> bodies;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
+    bodies.emplace_back([&, t] {
       // Each thread walks the mix from its own starting point, so that different calls overlap.
       for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < calls.size(); ++k) {
@@ -171,7 +173,21 @@ TEST(ConcurrentExpand, SixteenThreadsGetTheSingleThreadedResults) {
       }
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  // Stacks of twice the room the readers keep free: ordinary calls run where they are, deep
+  // ones switch stacks, many threads at once.
+  std::vector<pthread_t> threads(kThreads);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 2 * syntax::kStackRedZone), 0);
+  auto call = [](void* body) -> void* {
+    (*static_cast<std::function<void()>*>(body))();
+    return nullptr;
+  };
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(pthread_create(&threads[t], &attr, call, &bodies[t]), 0);
+  }
+  pthread_attr_destroy(&attr);
+  for (pthread_t thread : threads) pthread_join(thread, nullptr);
   EXPECT_EQ(mismatches.load(), 0u) << "first at call " << first_mismatch.load();
   std::cout << kThreads << " threads x " << rounds << " rounds x " << calls.size() << " calls\n";
 }

@@ -48,8 +48,9 @@ TEST(DeepStack, WorkRunsOnTheFreshStackItIsGiven) {
 }
 
 TEST(DeepStack, TheThreadsBoundsHoldItsFrames) {
-  // On the main thread, on one of our own, and not on a fresh stack, which the thread's
-  // bounds do not describe.
+  // On the main thread, on one of our own (which may get more than it asked for), and on a
+  // fresh stack, which the thread's bounds describe on some hosts and not on others: bounds
+  // given are never ones that the frame lies outside.
   const StackBounds main_thread = platform::current_stack_bounds();
   if (!main_thread.known()) GTEST_SKIP() << "stack bounds are not known on this host";
   EXPECT_TRUE(main_thread.contains(platform::stack_position()));
@@ -57,12 +58,14 @@ TEST(DeepStack, TheThreadsBoundsHoldItsFrames) {
     const StackBounds bounds = platform::current_stack_bounds();
     EXPECT_TRUE(bounds.contains(platform::stack_position()));
     EXPECT_GE(bounds.high - bounds.low, size_t{512} << 10);
-    EXPECT_LE(bounds.high - bounds.low, size_t{1} << 20);
   });
-  StackBounds on_fresh{1, 2};
-  if (run_on_fresh_stack(kFreshBytes,
-                         [&](StackBounds) { on_fresh = platform::current_stack_bounds(); })) {
-    EXPECT_FALSE(on_fresh.known());
+  StackBounds on_fresh;
+  uintptr_t fresh_frame = 0;
+  if (run_on_fresh_stack(kFreshBytes, [&](StackBounds) {
+        on_fresh = platform::current_stack_bounds();
+        fresh_frame = platform::stack_position();
+      })) {
+    EXPECT_TRUE(!on_fresh.known() || on_fresh.contains(fresh_frame));
   }
 }
 
