@@ -222,9 +222,9 @@ for jobs in "${job_counts[@]}"; do
   done
   ours=$(marginal ours "$jobs")
   peer=$(marginal peer "$jobs")
-  table+=("$(printf '| clean build -j%s, marginal wall (median of paired rounds) | +%.2f s | +%.2f s | %.2fx |' \
+  table+=("$(printf '| clean build -j%s, marginal wall (median of paired rounds) | %+.2f s | %+.2f s | %.2fx |' \
     "$jobs" "$peer" "$ours" "$(echo "$ours / $peer" | bc -l)")")
-  table+=("$(printf '| clean build -j%s, marginal CPU (medians) | +%.2f s | +%.2f s | %.2fx |' "$jobs" \
+  table+=("$(printf '| clean build -j%s, marginal CPU (medians) | %+.2f s | %+.2f s | %.2fx |' "$jobs" \
     "$(echo "$(median 4 peer "$jobs") - $(median 4 base "$jobs")" | bc -l)" \
     "$(echo "$(median 4 ours "$jobs") - $(median 4 base "$jobs")" | bc -l)" \
     "$(echo "($(median 4 ours "$jobs") - $(median 4 base "$jobs")) / ($(median 4 peer "$jobs") - $(median 4 base "$jobs"))" | bc -l)")")
