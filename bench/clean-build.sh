@@ -27,6 +27,8 @@
 # Usage: bench/clean-build.sh [rounds] [N]   (defaults: 5 rounds, N = 2000)
 # VORNIX_BENCH_BASELINE=DIR adds a third crate built against another copy of vornix-macros
 # (e.g. `git archive <commit> | tar -x -C DIR`), timed in the same rounds, for before/after.
+# VORNIX_BENCH_ONLY=calls measures the expansion per call in instructions alone (part 3's
+# first half: no clean builds, no CPU-time checks), for comparing builds of the core.
 # VORNIX_BENCH_DIR (default target-bench/clean-build) and VORNIX_BENCH_BUILD (default
 # build/release, the CMake build that provides vornix-expand) choose where things go.
 # This is a benchmark, never part of the test command. Incremental compilation is off, as for
@@ -37,6 +39,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
 n=${2:-2000}
 baseline=${VORNIX_BENCH_BASELINE:-}
+only=${VORNIX_BENCH_ONLY:-}
 export CARGO_HOME CARGO_INCREMENTAL=0
 CARGO_HOME=$("$root/scripts/setup.sh" | tail -n 1)
 work=${VORNIX_BENCH_DIR:-$root/target-bench/clean-build}
@@ -128,9 +131,14 @@ clean_build() {  # crate jobs(default|N) -> appends "crate jobs wall cpu" to $re
   echo "$crate $jobs $wall $(echo "$user + $sys" | bc -l)" >> "$results"
 }
 job_counts=(default 2 1)
-printf 'clean builds: %d rounds, load average before: %s\n' "$rounds" \
+clean_rounds=$rounds
+if [ "$only" = calls ]; then
+  job_counts=()
+  clean_rounds=0
+fi
+[ "$only" = calls ] || printf 'clean builds: %d rounds, load average before: %s\n' "$rounds" \
   "$(cut -d' ' -f1-3 /proc/loadavg)"
-for ((r = 0; r < rounds; r++)); do
+for ((r = 0; r < clean_rounds; r++)); do
   order=("${crates[@]}")
   if ((r % 2)); then
     order=()
@@ -174,7 +182,7 @@ done
 best() {  # crate jobs -> the shortest wall time over the rounds
   awk -v k="$1 $2" '$1" "$2 == k {print $3}' "$results" | sort -g | head -n 1
 }
-echo 'best rounds, wall, ours / peer:'
+[ "$only" = calls ] || echo 'best rounds, wall, ours / peer:'
 for jobs in "${job_counts[@]}"; do
   label="-j$jobs"
   [ "$jobs" != default ] || label="default ($default_jobs)"
@@ -230,33 +238,36 @@ checks=$work/checks.txt
 : > "$checks"
 # Twice the rounds of the clean builds: a call costs tens of microseconds, and the
 # difference of two checks of a few seconds is what measures it. The order rotates.
-for ((r = 0; r < 2 * rounds; r++)); do
+for ((r = 0; r < 2 * clean_rounds; r++)); do
   for ((i = 0; i < ${#expansion[@]}; i++)); do
     crate=${expansion[(i + r) % ${#expansion[@]}]}
     echo "$crate x $(check "$crate")" >> "$checks"
   done
 done
 results=$checks
+[ "$only" != calls ] || VORNIX_BENCH_CALLGRIND=1
 per_call() {  # column annotated twin -> microseconds per call
   echo "($(median "$1" "$2" x) - $(median "$1" "$3" x)) * 1000000 / $n" | bc -l
 }
-printf 'expansion overhead, %d test attributes, medians of %d checks (CPU = user+sys):\n' \
-  "$n" "$((2 * rounds))"
-for side in ours peer; do
-  printf '  %s: %.3f s annotated, %.3f s written out (CPU %.3f s, %.3f s): %.1f us per call' \
-    "$side" "$(median 3 "$side-annotated" x)" "$(median 3 "$side-twin" x)" \
-    "$(median 4 "$side-annotated" x)" "$(median 4 "$side-twin" x)" \
-    "$(per_call 4 "$side-annotated" "$side-twin")"
-  printf ' (%.1f us by wall time)\n' "$(per_call 3 "$side-annotated" "$side-twin")"
-done
-b=
-if [ -n "$baseline" ]; then
-  b=$(per_call 4 base-annotated ours-twin)
-  printf '  baseline: %.3f s annotated (CPU %.3f s): %.1f us per call\n' \
-    "$(median 3 base-annotated x)" "$(median 4 base-annotated x)" "$b"
+if [ "$only" != calls ]; then
+  printf 'expansion overhead, %d test attributes, medians of %d checks (CPU = user+sys):\n' \
+    "$n" "$((2 * rounds))"
+  for side in ours peer; do
+    printf '  %s: %.3f s annotated, %.3f s written out (CPU %.3f s, %.3f s): %.1f us per call' \
+      "$side" "$(median 3 "$side-annotated" x)" "$(median 3 "$side-twin" x)" \
+      "$(median 4 "$side-annotated" x)" "$(median 4 "$side-twin" x)" \
+      "$(per_call 4 "$side-annotated" "$side-twin")"
+    printf ' (%.1f us by wall time)\n' "$(per_call 3 "$side-annotated" "$side-twin")"
+  done
+  b=
+  if [ -n "$baseline" ]; then
+    b=$(per_call 4 base-annotated ours-twin)
+    printf '  baseline: %.3f s annotated (CPU %.3f s): %.1f us per call\n' \
+      "$(median 3 base-annotated x)" "$(median 4 base-annotated x)" "$b"
+  fi
+  row "expansion per call (CPU)" "$(per_call 4 ours-annotated ours-twin)" \
+    "$(per_call 4 peer-annotated peer-twin)" us "$b"
 fi
-row "expansion per call (CPU)" "$(per_call 4 ours-annotated ours-twin)" \
-  "$(per_call 4 peer-annotated peer-twin)" us "$b"
 
 
 # The same per-call cost in instructions, which the machine's load does not move: each crate
@@ -313,46 +324,48 @@ if command -v valgrind >/dev/null && [ "${VORNIX_BENCH_CALLGRIND:-1}" != 0 ]; th
   # What a clean build at one job does, in instructions: every process of `cargo build -j1`
   # (cargo, rustc, the build scripts, the C++ compiler, assembler and linker) under callgrind,
   # the crates side by side. Unlike the times, the count does not move with the machine.
-  counting=()
-  for crate in "${crates[@]}"; do
-    rm -rf "$work/target-$crate" "$work/callgrind-$crate"
-    mkdir -p "$work/callgrind-$crate"
-    (cd "$work/$crate" && valgrind --tool=callgrind --trace-children=yes \
-      --callgrind-out-file="$work/callgrind-$crate/%p.out" \
-      cargo build -q -j1 --target-dir "$work/target-$crate" >"$work/callgrind-$crate.log" 2>&1) &
-    counting+=("$!")
-  done
-  for ((i = 0; i < ${#crates[@]}; i++)); do
-    wait "${counting[i]}" || {
-      tail "$work/callgrind-${crates[i]}.log"
-      echo "counting the build of ${crates[i]} failed" >&2
-      exit 1
+  if [ "$only" != calls ]; then
+    counting=()
+    for crate in "${crates[@]}"; do
+      rm -rf "$work/target-$crate" "$work/callgrind-$crate"
+      mkdir -p "$work/callgrind-$crate"
+      (cd "$work/$crate" && valgrind --tool=callgrind --trace-children=yes \
+        --callgrind-out-file="$work/callgrind-$crate/%p.out" \
+        cargo build -q -j1 --target-dir "$work/target-$crate" >"$work/callgrind-$crate.log" 2>&1) &
+      counting+=("$!")
+    done
+    for ((i = 0; i < ${#crates[@]}; i++)); do
+      wait "${counting[i]}" || {
+        tail "$work/callgrind-${crates[i]}.log"
+        echo "counting the build of ${crates[i]} failed" >&2
+        exit 1
+      }
+    done
+    by_program() {  # crate -> "instructions program" lines, the dearest first
+      awk '/^cmd:/ {
+             n = split($2, path, "/"); program = path[n]
+             if (program == "rustc" && match($0, /--crate-name [^ ]+/))
+               program = "rustc " substr($0, RSTART + 13, RLENGTH - 13)
+             else if (program ~ /^build[-_]script/) program = "build script run"
+           }
+           /^summary:/ { total[program] += $2 }
+           END { for (p in total) printf "%.0f %s\n", total[p], p }' "$work/callgrind-$1"/*.out |
+        sort -rn
     }
-  done
-  by_program() {  # crate -> "instructions program" lines, the dearest first
-    awk '/^cmd:/ {
-           n = split($2, path, "/"); program = path[n]
-           if (program == "rustc" && match($0, /--crate-name [^ ]+/))
-             program = "rustc " substr($0, RSTART + 13, RLENGTH - 13)
-           else if (program ~ /^build[-_]script/) program = "build script run"
-         }
-         /^summary:/ { total[program] += $2 }
-         END { for (p in total) printf "%.0f %s\n", total[p], p }' "$work/callgrind-$1"/*.out |
-      sort -rn
-  }
-  echo 'a clean build at -j1, instructions of every process (G = 10^9):'
-  for crate in "${crates[@]}"; do
-    all=$(by_program "$crate" | awk '{s += $1} END {printf "%.0f", s}')
-    printf '  %s: %.2f G:' "$crate" "$(echo "$all / 10^9" | bc -l)"
-    by_program "$crate" | head -n 5 |
-      awk '{printf " %s %.2f G;", substr($0, index($0, " ") + 1), $1 / 1e9}'
-    printf '\n'
-    eval "ir_$crate=$all"
-  done
-  b=
-  [ -z "$baseline" ] || b=$(echo "${ir_base:?} / 10^9" | bc -l)
-  row "clean build -j1, instructions" "$(echo "${ir_ours:?} / 10^9" | bc -l)" \
-    "$(echo "${ir_peer:?} / 10^9" | bc -l)" G "$b"
+    echo 'a clean build at -j1, instructions of every process (G = 10^9):'
+    for crate in "${crates[@]}"; do
+      all=$(by_program "$crate" | awk '{s += $1} END {printf "%.0f", s}')
+      printf '  %s: %.2f G:' "$crate" "$(echo "$all / 10^9" | bc -l)"
+      by_program "$crate" | head -n 5 |
+        awk '{printf " %s %.2f G;", substr($0, index($0, " ") + 1), $1 / 1e9}'
+      printf '\n'
+      eval "ir_$crate=$all"
+    done
+    b=
+    [ -z "$baseline" ] || b=$(echo "${ir_base:?} / 10^9" | bc -l)
+    row "clean build -j1, instructions" "$(echo "${ir_ours:?} / 10^9" | bc -l)" \
+      "$(echo "${ir_peer:?} / 10^9" | bc -l)" G "$b"
+  fi
 fi
 
 printf '\nload average after: %s (%d cores); taken %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)" \

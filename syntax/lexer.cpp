@@ -410,7 +410,7 @@ class Lexer {
     if (ascii) {
       out_.push_ident(text, span(start, end));
     } else {
-      std::u32string chars;
+      Vec<char32_t> chars;
       for (size_t i = name; i < end; i += char_len(i)) chars.push_back(char_at(i));
       std::string normal(src_.substr(start, name - start));
       for (char32_t c : to_nfc(chars)) append_utf8(normal, c);

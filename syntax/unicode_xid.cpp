@@ -1988,7 +1988,7 @@ uint8_t combining_class(char32_t c) {
   return row != nullptr && c <= row->hi ? row->combining_class : 0;
 }
 
-void decompose(char32_t c, std::u32string& out) {
+void decompose(char32_t c, Vec<char32_t>& out) {
   if (c >= kHangulBase && c < kHangulBase + kSyllableCount) {
     const char32_t s = c - kHangulBase;
     out.push_back(kLeadBase + s / (kVowelCount * kTrailCount));
@@ -1998,7 +1998,8 @@ void decompose(char32_t c, std::u32string& out) {
   }
   const Decomposition* row = last_row_at_or_below(kDecompositions, c);
   if (row != nullptr && row->c == c) {
-    out.append(kDecompositionChars + row->at, row->len);
+    const char32_t* chars = kDecompositionChars + row->at;
+    out.append(chars, chars + row->len);
   } else {
     out.push_back(c);
   }
@@ -2036,14 +2037,15 @@ void sort_marks(char32_t* run, size_t n) {
   size_t starts[257] = {};
   for (size_t i = 0; i < n; ++i) ++starts[combining_class(run[i]) + 1];
   for (size_t k = 1; k < 257; ++k) starts[k] += starts[k - 1];
-  const std::u32string marks(run, n);
+  Vec<char32_t> marks;
+  marks.append(run, run + n);
   for (char32_t mark : marks) run[starts[combining_class(mark)]++] = mark;
 }
 
 }  // namespace
 
-std::u32string to_nfc(std::u32string_view text) {
-  std::u32string d;
+Vec<char32_t> to_nfc(const Vec<char32_t>& text) {
+  Vec<char32_t> d;
   d.reserve(text.size());
   for (char32_t c : text) decompose(c, d);
   // Canonical order: each run of combining marks sorted, stably, by class.
@@ -2059,13 +2061,14 @@ std::u32string to_nfc(std::u32string_view text) {
   }
   // Composition: a mark joins the last starter unless a mark of the same or a higher class, or a
   // starter, stands between them.
-  std::u32string out;
+  Vec<char32_t> out;
   out.reserve(d.size());
-  size_t starter = std::u32string::npos;
+  constexpr size_t kNoStarter = static_cast<size_t>(-1);
+  size_t starter = kNoStarter;
   int last_class = -1;  // class of the last character kept after the starter; -1: none
   for (char32_t c : d) {
     const int cls = combining_class(c);
-    if (starter != std::u32string::npos && (last_class == -1 || last_class < cls)) {
+    if (starter != kNoStarter && (last_class == -1 || last_class < cls)) {
       if (char32_t composed = compose(out[starter], c); composed != 0) {
         out[starter] = composed;
         continue;

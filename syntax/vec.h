@@ -9,6 +9,30 @@
 
 namespace syntax {
 
+// The parts of growing that do not depend on the element type, compiled once per unit rather
+// than once for each of the thirty-odd element types a unit instantiates `Vec` for.
+namespace vec_storage {
+
+// The capacity after `capacity` for elements of `element_size` bytes; no count of them may
+// exceed what a size_t of bytes can hold.
+[[nodiscard]] inline size_t grown_capacity(size_t capacity, size_t element_size) {
+  if (capacity >= static_cast<size_t>(-1) / element_size / 2) throw std::bad_alloc();
+  return capacity == 0 ? 4 : capacity * 2;
+}
+
+[[nodiscard]] inline void* allocate(size_t count, size_t element_size) {
+  if (count > static_cast<size_t>(-1) / element_size) throw std::bad_alloc();
+  return ::operator new(element_size* count);
+}
+
+// Owns a fresh allocation until it is released, so that a throwing constructor leaks nothing.
+struct Fresh {
+  void* data;
+  ~Fresh() { ::operator delete(data); }
+};
+
+}  // namespace vec_storage
+
 // The core's growable array: the operations of `std::vector` that the core uses, over one
 // allocation. The standard one costs the compiler about three times as much for each element
 // type it is instantiated for (its allocator and base-class layers), and the core instantiates
@@ -155,32 +179,14 @@ class Vec {
     while (size_ > count) pop_back();
   }
 
-  [[nodiscard]] size_t grown_capacity() const {
-    if (capacity_ >= max_size() / 2) throw std::bad_alloc();
-    return capacity_ == 0 ? 4 : capacity_ * 2;
-  }
-
   // Room for `count` elements, growing geometrically so that repeated appends stay linear.
   void make_room(size_t count) {
     if (count <= capacity_) return;
-    size_t grown = grown_capacity();
+    size_t grown = vec_storage::grown_capacity(capacity_, kElementSize);
     relocate(count > grown ? count : grown);
   }
   // NOLINTNEXTLINE(bugprone-sizeof-expression): elements may be pointers
   static constexpr size_t kElementSize = sizeof(T);
-  static constexpr size_t max_size() { return static_cast<size_t>(-1) / kElementSize; }
-
-  // Owns a fresh allocation until it is released, so that a throwing constructor leaks
-  // nothing.
-  struct Fresh {
-    T* data;
-    ~Fresh() { ::operator delete(data); }
-  };
-
-  static T* allocate(size_t count) {
-    if (count > max_size()) throw std::bad_alloc();
-    return static_cast<T*>(::operator new(kElementSize* count));
-  }
 
   // Moves the elements into `fresh`, which holds at least `size_` of them, and frees the old
   // allocation.
@@ -199,7 +205,7 @@ class Vec {
   }
 
   void relocate(size_t count) {
-    T* fresh = allocate(count);
+    T* fresh = static_cast<T*>(vec_storage::allocate(count, kElementSize));
     move_into(fresh);
     capacity_ = count;
   }
@@ -207,10 +213,11 @@ class Vec {
   // The new element is made before the old ones move: its arguments may refer to them.
   template <class... Args>
   T& grow_and_emplace(Args&&... args) {
-    size_t count = grown_capacity();
-    Fresh fresh{allocate(count)};
-    T* slot = ::new (static_cast<void*>(fresh.data + size_)) T(std::forward<Args>(args)...);
-    move_into(fresh.data);
+    size_t count = vec_storage::grown_capacity(capacity_, kElementSize);
+    vec_storage::Fresh fresh{vec_storage::allocate(count, kElementSize)};
+    T* fresh_data = static_cast<T*>(fresh.data);
+    T* slot = ::new (static_cast<void*>(fresh_data + size_)) T(std::forward<Args>(args)...);
+    move_into(fresh_data);
     fresh.data = nullptr;
     capacity_ = count;
     ++size_;
