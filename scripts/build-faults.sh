@@ -4,9 +4,11 @@
 # that a jobserver named by descriptors that are not a pipe is left alone: the build script
 # writes nothing but its own lines to stdout.
 #
-# Cases (clang++-13 is skipped, with a note, when it is not installed):
-#   CXX=clang++-13          compiles, but its headers need a newer libstdc++ than it links:
-#                           the link check names the undefined symbols
+# Cases:
+#   CXX=<wrapper>           compiles every unit but leaves the templates it uses to a runtime
+#                           that does not have them (as a Clang whose headers need a newer
+#                           libstdc++ than it links does): the link check names the undefined
+#                           symbols
 #   CXXFLAGS=-fno-exceptions  the flags, not the compiler, are blamed
 #   CXX=<wrapper, exit 0>   a "compiler" that succeeds without writing an object
 #   CXX=<no such file>      the compiler could not be started
@@ -22,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 printf '#!/bin/sh\nexit 0\n' > "$work/silent-cxx"
-chmod +x "$work/silent-cxx"
+printf '#!/bin/sh\nexec c++ "$@" -fno-implicit-templates\n' > "$work/unlinkable-cxx"
+chmod +x "$work/silent-cxx" "$work/unlinkable-cxx"
 
 # case name, expected parts of the message (one per line), then `--` and the environment.
 expect_failure() {
@@ -46,14 +49,9 @@ expect_failure() {
   fi
 }
 
-if command -v clang++-13 >/dev/null; then
-  expect_failure clang13 "does not link with \`-lstdc++\`
-compiler: $(command -v clang++-13) (Debian clang version 13
-undefined symbols:
-_M_construct" -- CXX=clang++-13
-else
-  echo "build-faults: clang++-13 not installed (apt-get install clang-13): case skipped"
-fi
+expect_failure unlinkable "does not link with \`-lstdc++\`
+compiler: $work/unlinkable-cxx (
+undefined symbols:" -- CXX="$work/unlinkable-cxx"
 
 expect_failure no-exceptions "compiler: /usr/bin/c++ (c++ (
 (\`-fno-exceptions\`) cause this
