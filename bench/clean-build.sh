@@ -71,24 +71,7 @@ make_crate() {  # name dependency-lines...
 
 # The stand-in for the names that the peer's expansion uses.
 make_crate async-std
-cat > "$work/async-std/src/lib.rs" <<'RUST'
-pub mod task {
-    pub fn block_on<F: core::future::Future>(future: F) -> F::Output {
-        use core::task::{Context, Poll, RawWaker, RawWakerVTable, Waker};
-        fn raw() -> RawWaker {
-            RawWaker::new(core::ptr::null(), &VTABLE)
-        }
-        static VTABLE: RawWakerVTable = RawWakerVTable::new(|_| raw(), |_| {}, |_| {}, |_| {});
-        let waker = unsafe { Waker::from_raw(raw()) };
-        let mut future = core::pin::pin!(future);
-        loop {
-            if let Poll::Ready(out) = future.as_mut().poll(&mut Context::from_waker(&waker)) {
-                return out;
-            }
-        }
-    }
-}
-RUST
+cp "$root/bench/peer-block-on.rs" "$work/async-std/src/lib.rs"
 
 # --- clean builds ---
 # Ours as a user gets it: the packaged crate, unpacked as cargo unpacks one from a registry

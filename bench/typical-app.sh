@@ -84,24 +84,7 @@ grep -q "path = \"$macros\"" "$work/vornix/Cargo.toml" ||
 sed -i '/^\[\[test\]\]/,$d' "$work/vornix/Cargo.toml"
 # The name the peer's expansion calls.
 make_crate "$work/async-std" async-std
-cat > "$work/async-std/src/lib.rs" <<'RUST'
-pub mod task {
-    pub fn block_on<F: core::future::Future>(future: F) -> F::Output {
-        use core::task::{Context, Poll, RawWaker, RawWakerVTable, Waker};
-        fn raw() -> RawWaker {
-            RawWaker::new(core::ptr::null(), &VTABLE)
-        }
-        static VTABLE: RawWakerVTable = RawWakerVTable::new(|_| raw(), |_| {}, |_| {}, |_| {});
-        let waker = unsafe { Waker::from_raw(raw()) };
-        let mut future = core::pin::pin!(future);
-        loop {
-            if let Poll::Ready(out) = future.as_mut().poll(&mut Context::from_waker(&waker)) {
-                return out;
-            }
-        }
-    }
-}
-RUST
+cp "$root/bench/peer-block-on.rs" "$work/async-std/src/lib.rs"
 
 common_deps=('serde = { version = "1", features = ["derive"] }' 'serde_json = "1"'
              'thiserror = "1"' 'derive_more = "0.99"')

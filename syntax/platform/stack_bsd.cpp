@@ -12,7 +12,7 @@
 #include <signal.h>  // stack_t
 #endif
 
-#include "syntax/platform/bounds_check.h"
+#include "syntax/platform/pthread_bounds.h"
 
 namespace syntax::platform {
 
@@ -36,16 +36,7 @@ StackBounds current_stack_bounds() noexcept {
     return {};
   }
 #endif
-  void* low = nullptr;
-  size_t size = 0;
-  size_t guard = 0;
-  const bool read = pthread_attr_getstack(&attr, &low, &size) == 0 &&
-                    pthread_attr_getguardsize(&attr, &guard) == 0;
-  pthread_attr_destroy(&attr);
-  if (!read) return {};
-  const auto bottom = reinterpret_cast<uintptr_t>(low);
-  // The guard is taken off again in case the reported stack includes it.
-  return bounds_around(bottom + guard, bottom + size, here);
+  return bounds_from_attr(attr, here);
 #endif
 }
 
