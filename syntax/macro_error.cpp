@@ -1,27 +1,8 @@
 #include "syntax/macro_error.h"
 
-#include <cstring>
-#include <thread>
-#include <type_traits>
-
 namespace syntax {
 
-namespace {
-
-static_assert(std::is_trivially_copyable_v<std::thread::id>);
-
-std::thread::id thread_of(const unsigned char* bytes) {
-  std::thread::id id;
-  std::memcpy(&id, bytes, sizeof id);
-  return id;
-}
-
-}  // namespace
-
 MacroError::MacroError(Span start, Span end, std::string text) {
-  static_assert(sizeof(std::thread::id) <= kThreadIdBytes);
-  const std::thread::id self = std::this_thread::get_id();
-  std::memcpy(thread_, &self, sizeof self);
   messages_.push_back({std::move(text), start, end});
 }
 
@@ -52,7 +33,7 @@ MacroError MacroError::spanning(const TokenStream& printed, std::string text) {
 }
 
 void MacroError::render_into(TokenStream& out) const {
-  const bool same_thread = thread_of(thread_) == std::this_thread::get_id();
+  const bool same_thread = thread_.is_current();
   for (const MacroErrorMessage& m : messages_) {
     Span start = same_thread ? m.start_span : Span::call_site();
     Span end = same_thread ? m.end_span : Span::call_site();

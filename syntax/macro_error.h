@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "syntax/platform/thread.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
@@ -52,11 +52,8 @@ class [[nodiscard]] MacroError {
 
   Vec<MacroErrorMessage> messages_;
   // Spans are only meaningful on the thread that made them: the compiler's span handles are
-  // per-thread, so rendering elsewhere falls back to that thread's call site. The thread's
-  // std::thread::id, kept as its bytes: <thread> would double what this header costs each of
-  // the many sources that include it.
-  static constexpr size_t kThreadIdBytes = 8;
-  unsigned char thread_[kThreadIdBytes] = {};
+  // per-thread, so rendering elsewhere falls back to that thread's call site.
+  platform::ThreadTag thread_ = platform::ThreadTag::current();
 };
 
 // Fallible results: the value, or the first error, by value. A plain tagged union: every

@@ -1,5 +1,6 @@
-// Stack bounds and fresh stacks on Windows. A fresh stack is a fiber's: the system switches the
-// thread's recorded stack limits with it, so that C++ exceptions unwind there as on any stack.
+// Stack bounds, fresh stacks and the thread's identity on Windows. A fresh stack is a fiber's: the
+// system switches the thread's recorded stack limits with it, so that C++ exceptions unwind there
+// as on any stack.
 
 #include "syntax/platform/os_family.h"
 
@@ -18,7 +19,10 @@
 #endif
 #include <windows.h>
 
+#include <cstring>
+
 #include "syntax/platform/bounds_check.h"
+#include "syntax/platform/thread.h"
 
 // The sanitizer hooks are left out here: they need the fresh stack's bounds before the switch,
 // and a fiber's are known only on the fiber.
@@ -69,6 +73,21 @@ bool run_on_fresh_stack(size_t bytes, void (*fn)(void*, StackBounds), void* arg)
   }
   if (!was_fiber) ConvertFiberToThread();
   return fiber != nullptr;
+}
+
+static_assert(sizeof(DWORD) <= ThreadTag::kBytes);
+
+ThreadTag ThreadTag::current() noexcept {
+  ThreadTag tag;
+  const DWORD self = GetCurrentThreadId();
+  std::memcpy(tag.bytes_, &self, sizeof self);
+  return tag;
+}
+
+bool ThreadTag::is_current() const noexcept {
+  DWORD made = 0;
+  std::memcpy(&made, bytes_, sizeof made);
+  return made == GetCurrentThreadId();
 }
 
 }  // namespace syntax::platform
