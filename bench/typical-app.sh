@@ -43,16 +43,7 @@ crate_dir=$(cd "${VORNIX_BENCH_CRATE:-$root}" && pwd)
 
 needed=(librust-serde-dev librust-serde-derive-dev librust-serde-json-dev librust-thiserror-dev
         librust-derive-more-dev librust-async-attributes-dev)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$root/scripts/apt-install.sh" typical-app "${needed[@]}"
 
 rm -rf "$work"
 mkdir -p "$work"

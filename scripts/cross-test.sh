@@ -38,17 +38,7 @@ for t in "${targets[@]}"; do
     packages+=("g++-${triple[$t]}" qemu-user-static)
   fi
 done
-missing=()
-for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "cross-test: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+"$root/scripts/apt-install.sh" cross-test "${packages[@]}"
 
 # A wine prefix of our own, made once, outside the repository: its drive links lead back to
 # the root of the file system, which cargo would walk. The launcher script is bypassed (it
