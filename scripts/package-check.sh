@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs the crate as `cargo package` would publish it and uses the package as someone who
-# downloaded it would: checks that it holds no developer-only files, unpacks it outside this
-# workspace, then builds, runs, tests and documents a small program that depends on the
-# unpacked copy through the stand-in runtime, offline, in a target directory of its own.
+# downloaded it would: checks that it holds no developer-only files and that cargo packs it
+# without a warning, unpacks it outside this workspace, then builds, runs, tests and documents a
+# small program that depends on the unpacked copy through the stand-in runtime, and runs the
+# copy's own tests, offline, in target directories of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,17 +22,23 @@ trap 'rm -rf "$work"' EXIT
 
 # The working tree is what the other steps test, committed or not.
 list=$(cargo package --offline --allow-dirty --list)
-developer_only='^(tests|tools|bench|fuzz|scripts|testing|\.ci|\.cargo-home|target[^/]*|build[^/]*|bridge/tests)/'
+developer_only='^(tests|tools|bench|fuzz|scripts|testing|\.ci|\.cargo-home|target[^/]*|build[^/]*)/'
 if stray=$(grep -E "$developer_only" <<<"$list"); then
   fail "the package holds files that only developers need:"$'\n'"$stray"
 fi
-for needed in LICENSE README.crate.md core-sources.txt bridge/build.rs; do
+for needed in LICENSE README.crate.md core-sources.txt bridge/build.rs bridge/tests/wire.rs; do
   grep -qx "$needed" <<<"$list" || fail "the package lacks $needed"
 done
 
 # The user's build below compiles the unpacked copy from scratch, which is what cargo's own
-# verification would do a second time.
-cargo package --offline --allow-dirty --no-verify --quiet --target-dir "$work/package-target"
+# verification would do a second time. Cargo's warnings (which `--quiet` would hide) fail the
+# check, but one: the crate has no public home yet, so no `repository` can be named.
+packed=$(cargo package --offline --allow-dirty --no-verify --target-dir "$work/package-target" 2>&1) ||
+  fail "cargo package failed:"$'\n'"$packed"
+tolerated='warning: manifest has no documentation, homepage or repository'
+if warnings=$(grep '^warning' <<<"$packed" | grep -vxF "$tolerated"); then
+  fail "cargo package warns:"$'\n'"$warnings"
+fi
 crates=("$work"/package-target/package/vornix-macros-*.crate)
 ((${#crates[@]} == 1)) || fail "expected one .crate file, found: ${crates[*]}"
 tar -xzf "${crates[0]}" -C "$work"
@@ -88,4 +95,9 @@ cargo test --quiet "${manifest[@]}"
 cargo doc --quiet --no-deps -p vornix-macros "${manifest[@]}"
 [ "$(fingerprint)" = "$before" ] || fail "building changed the unpacked package's files"
 
-echo "package-check: $unpacked packed ($(wc -l <<<"$list") files), built, run, tested and documented"
+# The bridge's own tests, as shipped, from the unpacked copy (its documentation examples need the
+# stand-in runtime, which is not packaged). This writes the copy's Cargo.lock, hence last.
+cargo test --quiet --tests --manifest-path "$work/$unpacked/Cargo.toml" --offline \
+  --target-dir "$work/package-target"
+
+echo "package-check: $unpacked packed ($(wc -l <<<"$list") files), built, run, tested and documented; its own tests pass"
