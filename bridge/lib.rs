@@ -1,15 +1,12 @@
-//! Procedural macros for the `vornix` asynchronous runtime.
-//!
-//! Use them through the `vornix` crate, which re-exports the entry-point attributes as
-//! `#[vornix::main]` and `#[vornix::test]`, choosing the variant that matches the runtimes it
-//! was built with.
-//!
-//! The macros themselves are written in C++ and compiled into this crate; this crate only
-//! moves token streams between the compiler and that core (`wire`, over the C entry points in
-//! `abi`). Each stream is flattened into the byte format described in `src/wire.h`, with the
-//! compiler's trees, spans and streams kept in tables here and named by handle on the other
-//! side, so no token or span changes on the way through.
+// The macros are written in C++ and compiled into this crate; this crate only moves token
+// streams between the compiler and that core (`wire`, over the C entry points in `abi`). Each
+// stream is flattened into the byte format described in `src/wire.h`, with the compiler's trees,
+// spans and streams kept in tables here and named by handle on the other side, so no token or
+// span changes on the way through.
 
+// The users' README is the crate's documentation, so the two cannot drift apart; its examples
+// run as doc-tests.
+#![doc = include_str!("../README.crate.md")]
 #![warn(missing_docs)]
 // The examples stand for users' code: what the macros write must not draw a warning there.
 #![doc(test(attr(deny(warnings))))]
@@ -35,10 +32,8 @@ mod wire;
 /// }
 /// ```
 ///
-/// The attribute takes comma-separated arguments: `flavor = "multi_thread"` (the default),
-/// `"current_thread"` or `"local"`; `worker_threads = N` (multi-thread only);
-/// `start_paused = true`; `crate = "path"` to name the runtime crate under another path;
-/// `unhandled_panic = "ignore"` or `"shutdown_runtime"`; and `name = "..."`.
+/// The attribute takes the comma-separated arguments of the [table in the crate's
+/// documentation](crate#attribute-arguments); its default flavor is `multi_thread`.
 ///
 /// ```
 /// #[vornix::main(flavor = "multi_thread", worker_threads = 2, name = "server")]
@@ -71,12 +66,10 @@ pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::Main, [args, item])
 }
 
-/// Marks an `async` function to be executed by the selected runtime, for builds of the runtime
-/// library without the multi-thread runtime. This lets you write `async fn main` without
-/// building a runtime yourself.
-///
-/// Its default flavor is still `multi_thread`, which such builds cannot provide: say
-/// `#[vornix::main(flavor = "current_thread")]`.
+// `main` for the runtime library built without its multi-thread runtime, which re-exports this
+// as its `main`. The default flavor stays `multi_thread`, and is refused there with an error
+// that says so.
+#[doc(hidden)]
 #[proc_macro_attribute]
 pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::MainRt, [args, item])
@@ -93,8 +86,8 @@ pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 /// }
 /// ```
 ///
-/// It takes the same arguments as `#[vornix::main]`; a setting that the flavor cannot use is
-/// an error:
+/// It takes the same [arguments](crate#attribute-arguments) as `#[vornix::main]`, with
+/// `current_thread` as its default flavor; a setting that the flavor cannot use is an error:
 ///
 /// ```compile_fail
 /// #[vornix::test(flavor = "current_thread", worker_threads = 2)]
@@ -107,31 +100,25 @@ pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::Test, [args, item])
 }
 
-/// Marks an `async` function to be executed by a runtime, suitable to the test environment,
-/// for builds of the runtime library without the multi-thread runtime. Each test gets a
-/// runtime of its own.
+// `test` for the runtime library built without its multi-thread runtime, which re-exports this
+// as its `test`.
+#[doc(hidden)]
 #[proc_macro_attribute]
 pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::TestRt, [args, item])
 }
 
-/// Always fails with the error message below. The runtime library offers it as
-/// `#[vornix::main]` when it was built without any runtime.
-///
-/// ```text
-/// The #[vornix::main] macro requires rt or rt-multi-thread.
-/// ```
+// What the runtime library built without any runtime re-exports as its `main`: it always fails,
+// with an error that names the features to turn on.
+#[doc(hidden)]
 #[proc_macro_attribute]
 pub fn main_fail(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::MainFail, [args, item])
 }
 
-/// Always fails with the error message below. The runtime library offers it as
-/// `#[vornix::test]` when it was built without any runtime.
-///
-/// ```text
-/// The #[vornix::test] macro requires rt or rt-multi-thread.
-/// ```
+// What the runtime library built without any runtime re-exports as its `test`: it always fails,
+// with an error that names the features to turn on.
+#[doc(hidden)]
 #[proc_macro_attribute]
 pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(MacroIndex::TestFail, [args, item])
