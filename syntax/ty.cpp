@@ -5,8 +5,8 @@ namespace syntax {
 namespace {
 
 // The parse functions of the alternatives are kept out of line: clang, at the -Og of the crate's
-// build, otherwise inlines them into the dispatcher and takes a tenth longer to compile the
-// parsers (bench/README.md).
+// build, otherwise inlines them into the dispatcher and compiles the parsers slower (measured,
+// see bench/README.md).
 
 // Whether a type may go on with `+ Bound`: not right after `&`, `*const` or `fn() ->`, where
 // rustc calls the `+` ambiguous.
