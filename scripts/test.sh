@@ -57,6 +57,8 @@ step "build script: compilers that cannot work, builds killed with SIGKILL, the 
 
 step "lints"
 cargo clippy --quiet -p vornix-macros -p vornix --all-targets -- -D warnings
+# The crate's documentation is the users' README: a link to no item or stray HTML fails here.
+RUSTDOCFLAGS=-Dwarnings cargo doc --quiet --no-deps -p vornix-macros
 files=$(git ls-files '*.cpp' '*.h')
 clang-format --dry-run -Werror $files
 git ls-files 'syntax/*.cpp' 'src/*.cpp' 'tools/*.cpp' |
