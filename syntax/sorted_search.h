@@ -7,20 +7,26 @@
 
 namespace syntax {
 
-// How many of `items[0, count)`, sorted by `key_of`, have a key at most `key`.
-template <class Item, class Key, class KeyOf>
-size_t count_at_or_below(const Item* items, size_t count, Key key, KeyOf key_of) {
-  size_t below = 0;      // items [0, below) have keys <= key
-  size_t above = count;  // items [above, count) have keys > key
+// How many of `count` sorted keys are at most `key`, where `key_at(i)` is the i-th key.
+template <class Key, class KeyAt>
+size_t count_keys_at_or_below(size_t count, Key key, KeyAt key_at) {
+  size_t below = 0;      // keys [0, below) are <= key
+  size_t above = count;  // keys [above, count) are > key
   while (below < above) {
     const size_t mid = below + (above - below) / 2;
-    if (key_of(items[mid]) <= key) {
+    if (key_at(mid) <= key) {
       below = mid + 1;
     } else {
       above = mid;
     }
   }
   return below;
+}
+
+// How many of `items[0, count)`, sorted by `key_of`, have a key at most `key`.
+template <class Item, class Key, class KeyOf>
+size_t count_at_or_below(const Item* items, size_t count, Key key, KeyOf key_of) {
+  return count_keys_at_or_below(count, key, [&](size_t i) { return key_of(items[i]); });
 }
 
 }  // namespace syntax

@@ -111,11 +111,25 @@ def nfc_tables():
     return decompositions, compositions, classes
 
 
-def rows(items, per_row):
-    lines = []
-    for i in range(0, len(items), per_row):
-        lines.append("    " + " ".join(items[i:i + per_row]))
-    return lines
+def packed(name, rows, sizes, pair_key=False):
+    """One table as a string literal: each row's fields little-endian in `sizes` bytes."""
+    width = sum(sizes)
+    data = []
+    for row in rows:
+        text = ""
+        for value, size in zip(row, sizes):
+            assert 0 <= value < 1 << (8 * size), (name, row)
+            text += "".join(f"\\x{(value >> (8 * i)) & 0xFF:02X}" for i in range(size))
+        data.append(text)
+    per_line = max(1, 80 // (4 * width))
+    lines = [f"constexpr char {name}Bytes[] ="]
+    for i in range(0, len(data), per_line):
+        lines.append('    "' + "".join(data[i:i + per_line]) + '"')
+    lines[-1] += ";"
+    key = "true" if pair_key else "false"
+    lines.append(f"constexpr Table {name}{{{name}Bytes, {len(rows)}, {width}, {key}}};")
+    lines.append(f"static_assert(sizeof({name}Bytes) == {len(rows) * width} + 1);")
+    return "\n".join(lines)
 
 
 def nfc_source():
@@ -123,39 +137,32 @@ def nfc_source():
     flat = []
     entries = []
     for cp, full in decompositions:
-        entries.append(f"{{0x{cp:X}, {len(flat)}, {len(full)}}},")
+        entries.append((cp, len(flat), len(full)))
         flat.extend(full)
-    out = ["const char32_t kDecompositionChars[] = {"]
-    out += rows([f"0x{c:X}," for c in flat], 8)
-    out.append("};")
+    out = [packed("kDecompositionChars", [(c,) for c in flat], [3]), ""]
+    out.append(packed("kDecompositions", entries, [3, 2, 1]))
     out.append("")
-    out.append("const Decomposition kDecompositions[] = {")
-    out += rows(entries, 4)
-    out.append("};")
+    out.append(packed("kCompositions", compositions, [3, 3, 3], pair_key=True))
     out.append("")
-    out.append("const Composition kCompositions[] = {")
-    out += rows([f"{{0x{a:X}, 0x{b:X}, 0x{c:X}}}," for a, b, c in compositions], 3)
-    out.append("};")
-    out.append("")
-    out.append("const ClassRange kCombiningClasses[] = {")
-    out += rows([f"{{0x{lo:X}, 0x{hi:X}, {cc}}}," for lo, hi, cc in classes], 4)
-    out.append("};")
+    out.append(packed("kCombiningClasses", classes, [3, 3, 1]))
     return "\n".join(out)
 
 
 def table(name, rs):
-    lines = [f"const CodeRange {name}[] = {{"]
-    row = []
-    for lo, hi in rs:
-        row.append(f"{{0x{lo:X}, 0x{hi:X}}},")
-        if len(row) == 5:
-            lines.append("    " + " ".join(row))
-            row = []
-    if row:
-        lines.append("    " + " ".join(row))
-    lines.append("};")
-    return "\n".join(lines)
+    return packed(name, rs, [3, 3])
 
+
+TABLE_TYPE = """// Each table is one string literal of fixed-size rows, every field an unsigned little-endian
+// number, sorted by the first field (the compositions by the first two). Arrays of braced rows
+// cost the compiler several times as much to read as the same bytes in a literal.
+struct Table {
+  const char* bytes;
+  uint32_t rows;
+  uint8_t width;  // bytes a row
+  bool pair_key;  // sorted by the first two fields together
+};
+
+"""
 
 NFC_CODE = r"""
 namespace {
@@ -171,8 +178,8 @@ constexpr char32_t kSyllableCount = kLeadCount * kVowelCount * kTrailCount;
 
 uint8_t combining_class(char32_t c) {
   if (c < 0x300) return 0;
-  const ClassRange* row = last_row_at_or_below(kCombiningClasses, c);
-  return row != nullptr && c <= row->hi ? row->combining_class : 0;
+  const uint32_t row = last_row_at_or_below(kCombiningClasses, c);
+  return in_range(kCombiningClasses, row, c) ? field(kCombiningClasses, row, 6, 1) : 0;
 }
 
 void decompose(char32_t c, Vec<char32_t>& out) {
@@ -183,10 +190,11 @@ void decompose(char32_t c, Vec<char32_t>& out) {
     if (s % kTrailCount != 0) out.push_back(kTrailBase + s % kTrailCount);
     return;
   }
-  const Decomposition* row = last_row_at_or_below(kDecompositions, c);
-  if (row != nullptr && row->c == c) {
-    const char32_t* chars = kDecompositionChars + row->at;
-    out.append(chars, chars + row->len);
+  const uint32_t row = last_row_at_or_below(kDecompositions, c);
+  if (row != kNoRow && field(kDecompositions, row, 0, 3) == c) {
+    const uint32_t at = field(kDecompositions, row, 3, 2);
+    const uint32_t len = field(kDecompositions, row, 5, 1);
+    for (uint32_t i = at; i < at + len; ++i) out.push_back(field(kDecompositionChars, i, 0, 3));
   } else {
     out.push_back(c);
   }
@@ -202,8 +210,10 @@ char32_t compose(char32_t a, char32_t b) {
       b > kTrailBase && b < kTrailBase + kTrailCount) {
     return a + (b - kTrailBase);
   }
-  const Composition* row = last_row_at_or_below(kCompositions, pair_key(a, b));
-  return row != nullptr && row->first == a && row->second == b ? row->composed : 0;
+  const uint32_t row = last_row_at_or_below(kCompositions, pair_key(a, b));
+  return row != kNoRow && key_at(kCompositions, row) == pair_key(a, b)
+             ? field(kCompositions, row, 6, 3)
+             : 0;
 }
 
 // Sorts a run of combining marks by class, keeping the order of equal classes. Short runs (the
@@ -281,37 +291,49 @@ def main():
     out.write('#include "syntax/unicode_xid.h"\n\n#include <cstddef>\n#include <cstdint>\n\n'
               '#include "syntax/sorted_search.h"\n\n')
     out.write("namespace syntax {\n\nnamespace {\n\n")
-    out.write("struct CodeRange {\n  char32_t lo;\n  char32_t hi;\n};\n\n")
-    out.write("struct Decomposition {\n  char32_t c;\n  uint16_t at;\n  uint8_t len;\n};\n\n")
-    out.write("struct Composition {\n  char32_t first;\n  char32_t second;\n  char32_t composed;\n};\n\n")
-    out.write("struct ClassRange {\n  char32_t lo;\n  char32_t hi;\n  uint8_t combining_class;\n};\n\n")
+    out.write(TABLE_TYPE)
+    out.write("// clang-format off\n")
     out.write(table("kXidStart", ranges(xid_start)) + "\n\n")
     out.write(table("kXidContinue", ranges(xid_continue)) + "\n\n")
     out.write(table("kDebugEscaped", ranges(escaped_by_debug)) + "\n\n")
-    out.write(nfc_source() + "\n\n")
-    out.write("""// The keys the tables are sorted by.
+    out.write(nfc_source() + "\n")
+    out.write("// clang-format on\n\n")
+    out.write("""constexpr uint32_t kNoRow = UINT32_MAX;
+
+// Field `size` bytes long at byte `at` of row `row`.
+uint32_t field(const Table& table, uint32_t row, unsigned at, unsigned size) {
+  const char* bytes = table.bytes + size_t{row} * table.width + at;
+  uint32_t value = 0;
+  for (unsigned i = size; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+// The keys the tables are sorted by.
 constexpr uint64_t pair_key(char32_t first, char32_t second) {
   return (uint64_t{first} << 32) | second;
 }
-uint64_t key_of(const CodeRange& row) { return row.lo; }
-uint64_t key_of(const ClassRange& row) { return row.lo; }
-uint64_t key_of(const Decomposition& row) { return row.c; }
-uint64_t key_of(const Composition& row) { return pair_key(row.first, row.second); }
-
-// The last row of a sorted table whose key is at most `key`, or null.
-template <class Row, size_t N>
-const Row* last_row_at_or_below(const Row (&table)[N], uint64_t key) {
-  const size_t below = count_at_or_below(table, N, key, [](const Row& row) { return key_of(row); });
-  return below == 0 ? nullptr : &table[below - 1];
+uint64_t key_at(const Table& table, uint32_t row) {
+  const uint32_t first = field(table, row, 0, 3);
+  return table.pair_key ? pair_key(first, field(table, row, 3, 3)) : first;
 }
 
-bool in_table(const CodeRange* row, char32_t c) { return row != nullptr && c <= row->hi; }
+// The last row of a sorted table whose key is at most `key`, or kNoRow.
+uint32_t last_row_at_or_below(const Table& table, uint64_t key) {
+  const size_t below = count_keys_at_or_below(
+      table.rows, key, [&](size_t row) { return key_at(table, static_cast<uint32_t>(row)); });
+  return below == 0 ? kNoRow : static_cast<uint32_t>(below - 1);
+}
+
+// Whether `c` lies in the range of row `row` (a range table's first two fields: lo, hi).
+bool in_range(const Table& table, uint32_t row, char32_t c) {
+  return row != kNoRow && c <= field(table, row, 3, 3);
+}
 
 }  // namespace
 
 bool is_xid_start(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return in_table(last_row_at_or_below(kXidStart, c), c);
+  return in_range(kXidStart, last_row_at_or_below(kXidStart, c), c);
 }
 
 bool is_xid_continue(char32_t c) {
@@ -319,11 +341,11 @@ bool is_xid_continue(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_';
   }
-  return in_table(last_row_at_or_below(kXidContinue, c), c);
+  return in_range(kXidContinue, last_row_at_or_below(kXidContinue, c), c);
 }
 
 bool is_escaped_by_debug(char32_t c) {
-  return in_table(last_row_at_or_below(kDebugEscaped, c), c);
+  return in_range(kDebugEscaped, last_row_at_or_below(kDebugEscaped, c), c);
 }
 """ + NFC_CODE + """
 }  // namespace syntax
