@@ -17,7 +17,10 @@ use proc_macro as pm;
 use proc_macro::TokenStream;
 
 mod abi;
+mod macro_table;
 mod wire;
+
+use macro_table::MacroIndex;
 
 /// Marks an `async` function to be executed by the selected runtime. This lets you write
 /// `async fn main` without building a runtime yourself.
@@ -63,7 +66,8 @@ mod wire;
 /// ```
 #[proc_macro_attribute]
 pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::Main, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("main");
+    expand(MACRO, [args, item])
 }
 
 // `main` for the runtime library built without its multi-thread runtime, which re-exports this
@@ -72,7 +76,8 @@ pub fn main(args: TokenStream, item: TokenStream) -> TokenStream {
 #[doc(hidden)]
 #[proc_macro_attribute]
 pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::MainRt, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("main_rt");
+    expand(MACRO, [args, item])
 }
 
 /// Marks an `async` function to be executed by a runtime, suitable to the test environment.
@@ -97,7 +102,8 @@ pub fn main_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::Test, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("test");
+    expand(MACRO, [args, item])
 }
 
 // `test` for the runtime library built without its multi-thread runtime, which re-exports this
@@ -105,7 +111,8 @@ pub fn test(args: TokenStream, item: TokenStream) -> TokenStream {
 #[doc(hidden)]
 #[proc_macro_attribute]
 pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::TestRt, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("test_rt");
+    expand(MACRO, [args, item])
 }
 
 // What the runtime library built without any runtime re-exports as its `main`: it always fails,
@@ -113,7 +120,8 @@ pub fn test_rt(args: TokenStream, item: TokenStream) -> TokenStream {
 #[doc(hidden)]
 #[proc_macro_attribute]
 pub fn main_fail(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::MainFail, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("main_fail");
+    expand(MACRO, [args, item])
 }
 
 // What the runtime library built without any runtime re-exports as its `test`: it always fails,
@@ -121,7 +129,8 @@ pub fn main_fail(args: TokenStream, item: TokenStream) -> TokenStream {
 #[doc(hidden)]
 #[proc_macro_attribute]
 pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(MacroIndex::TestFail, [args, item])
+    const MACRO: MacroIndex<2> = MacroIndex::named("test_fail");
+    expand(MACRO, [args, item])
 }
 
 /// Implementation detail of the `select!` macro. This macro is **not** part of the public
@@ -129,7 +138,8 @@ pub fn test_fail(args: TokenStream, item: TokenStream) -> TokenStream {
 #[proc_macro]
 #[doc(hidden)]
 pub fn select_priv_declare_output_enum(input: TokenStream) -> TokenStream {
-    expand(MacroIndex::SelectDeclareOutputEnum, [input])
+    const MACRO: MacroIndex<1> = MacroIndex::named("select_priv_declare_output_enum");
+    expand(MACRO, [input])
 }
 
 /// Implementation detail of the `select!` macro. This macro is **not** part of the public
@@ -137,24 +147,12 @@ pub fn select_priv_declare_output_enum(input: TokenStream) -> TokenStream {
 #[proc_macro]
 #[doc(hidden)]
 pub fn select_priv_clean_pattern(input: TokenStream) -> TokenStream {
-    expand(MacroIndex::SelectCleanPattern, [input])
-}
-
-/// Positions in the core's macro table (src/lib.cpp).
-#[derive(Clone, Copy)]
-enum MacroIndex {
-    Main = 0,
-    MainRt = 1,
-    Test = 2,
-    TestRt = 3,
-    MainFail = 4,
-    TestFail = 5,
-    SelectDeclareOutputEnum = 6,
-    SelectCleanPattern = 7,
+    const MACRO: MacroIndex<1> = MacroIndex::named("select_priv_clean_pattern");
+    expand(MACRO, [input])
 }
 
 /// The one road of every macro: streams to bytes, the core, bytes back to a stream.
-fn expand<const N: usize>(index: MacroIndex, streams: [TokenStream; N]) -> TokenStream {
+fn expand<const N: usize>(index: MacroIndex<N>, streams: [TokenStream; N]) -> TokenStream {
     let mut input = wire::Input::default();
     for stream in streams {
         input.encode(stream);
@@ -164,7 +162,7 @@ fn expand<const N: usize>(index: MacroIndex, streams: [TokenStream; N]) -> Token
     // allocation.
     let status = unsafe {
         abi::vornix_macros_expand(
-            index as u32,
+            index.position(),
             input.bytes.as_ptr(),
             input.bytes.len(),
             &mut buffer.0,

@@ -51,8 +51,6 @@ make_wine_prefix() {
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
 }
 
-test_targets=(syntax_tests entry_tests select_tests core_tests stress_tests tool_tests)
-
 # gtest_run SHARDS LOG PROGRAM [ARGS...]: runs the program's tests under the emulator in SHARDS
 # processes at once (GoogleTest takes its shard from the environment) and gives "ok",
 # "FAIL (N)" with N failed tests, "CRASHED" when a process ended without its report, or "n/a"
@@ -109,7 +107,9 @@ for t in "${targets[@]}"; do
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${triple[$t]}.cmake" \
        -DVORNIX_GTEST_SOURCE=/usr/src/googletest \
        -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$logs/configure" 2>&1 &&
-     ninja -C "$build" -j "$jobs" vornix-expand "${test_targets[@]}" >"$logs/build" 2>&1; then
+     # "NAME PATH" for each C++ test program, as the configuration found them.
+     mapfile -t test_programs <"$build/test-programs.txt" &&
+     ninja -C "$build" -j "$jobs" vornix-expand "${test_programs[@]%% *}" >"$logs/build" 2>&1; then
     result[$t,compiles]=ok
   else
     result[$t,compiles]=FAIL
@@ -135,9 +135,9 @@ for t in "${targets[@]}"; do
 
   # Every C++ test but the deep ones above, the stress test included.
   tests=""
-  for name in "${test_targets[@]}"; do
-    program="$build/$name$exe"
-    [ "$name" != tool_tests ] || program="$build/tools/$name$exe"
+  for line in "${test_programs[@]}"; do
+    name=${line%% *}
+    program=${line#* }
     got=$(VORNIX_STRESS_ROUNDS="${VORNIX_STRESS_ROUNDS:-2}" \
             gtest_run "$jobs" "$logs/$name" "$program" --gtest_filter='-DeepThreads.*')
     case $got in

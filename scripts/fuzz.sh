@@ -43,7 +43,7 @@ slices=$(( jobs / $(gcd ${#targets[@]} "$jobs") ))
 slice_seconds=$(( seconds / slices ))
 
 run_slice() {
-  local target=$1 seeds=text max_len=2048 extra=(-dict="$root/fuzz/rust.dict")
+  local target=$1 seeds=text max_len=2048 extra=(-dict="$build/fuzz/rust.dict")
   if [ "$target" = fuzz_abi_bytes ]; then
     # 4 KiB of input is a few thousand streams at most: the decoder's memory per stream stays
     # far below the RSS limit.

@@ -12,6 +12,7 @@ using syntax::MacroError;
 using syntax::Span;
 using syntax::TokenStream;
 
+// The entry functions that src/macros.def names, one per macro.
 namespace {
 
 Expansion main_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
@@ -55,15 +56,12 @@ Expansion clean_pattern(std::span<TokenStream> in, syntax::NestingLimit nesting)
 
 }  // namespace
 
-const std::array<MacroEntry, 8> kMacroTable = {{
-    {"main", MacroKind::Attribute, main_multi},
-    {"main_rt", MacroKind::Attribute, main_rt},
-    {"test", MacroKind::Attribute, test_multi},
-    {"test_rt", MacroKind::Attribute, test_rt},
-    {"main_fail", MacroKind::Attribute, main_fail},
-    {"test_fail", MacroKind::Attribute, test_fail},
-    {"select_priv_declare_output_enum", MacroKind::FunctionLike, declare_output_enum},
-    {"select_priv_clean_pattern", MacroKind::FunctionLike, clean_pattern},
+const std::array<MacroEntry, kMacroCount> kMacroTable = {{
+#define VORNIX_ATTRIBUTE(name, entry, written_as, runtime) {#name, MacroKind::Attribute, entry},
+#define VORNIX_FUNCTION_LIKE(name, entry) {#name, MacroKind::FunctionLike, entry},
+#include "src/macros.def"
+#undef VORNIX_ATTRIBUTE
+#undef VORNIX_FUNCTION_LIKE
 }};
 
 int find_macro(std::string_view name) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The macro table: eight macros in a fixed order, each with its kind and entry function.
+// The macro table, as src/macros.def lists it: each macro with its kind and entry function.
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -27,7 +28,17 @@ struct MacroEntry {
   Expansion (*expand)(std::span<syntax::TokenStream> inputs, syntax::NestingLimit nesting);
 };
 
-extern const std::array<MacroEntry, 8> kMacroTable;
+inline constexpr size_t kMacroCount =
+    std::initializer_list<std::string_view>{
+#define VORNIX_ATTRIBUTE(name, ...) #name,
+#define VORNIX_FUNCTION_LIKE(name, ...) #name,
+#include "src/macros.def"
+#undef VORNIX_ATTRIBUTE
+#undef VORNIX_FUNCTION_LIKE
+    }
+        .size();
+
+extern const std::array<MacroEntry, kMacroCount> kMacroTable;
 
 // Index in the table, or -1.
 [[nodiscard]] int find_macro(std::string_view name);

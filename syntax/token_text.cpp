@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <string>
 
+#include "syntax/string_escape.h"
 #include "syntax/token_stream.h"
 
 // String literals quoted for the compiler. It does not run per token of an expansion, so it
@@ -8,41 +8,13 @@
 
 namespace syntax {
 
-// Rust escapes (`\0`, `\u{7f}`), not JSON's (`\u0000`): tools/json.cpp cannot share this.
 std::string quote_string_literal(std::string_view value) {
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
+  // UTF-8 sequences stand for themselves inside a string literal.
   for (char c : value) {
-    auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (u < 0x20 || u == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", u);
-          out += buf;
-        } else {
-          out += c;  // UTF-8 sequences stand for themselves inside a string literal
-        }
-    }
+    out += escape_string_byte(static_cast<unsigned char>(c), CodeEscape::RustBraced).text();
   }
   out += '"';
   return out;

@@ -1,7 +1,6 @@
 #include "tools/invocations.h"
 
 #include <algorithm>
-#include <array>
 
 #include "src/lib.h"
 #include "tools/cfg_predicate.h"
@@ -24,20 +23,33 @@ std::optional<Runtime> parse_runtime(std::string_view text) {
 
 namespace {
 
-struct Variants {
+// The attributes of the table, with the name under which the runtime library re-exports each
+// and the runtime that it was built with then.
+struct Attribute {
   std::string_view name;
-  std::array<std::string_view, 3> by_runtime;  // Multi, Rt, None
+  std::string_view written_as;
+  Runtime runtime;
 };
 
-// The names users write, and the table entry each stands for under each runtime choice.
-constexpr std::array<Variants, 6> kAttributeNames = {{
-    {"main", {"main", "main_rt", "main_fail"}},
-    {"test", {"test", "test_rt", "test_fail"}},
-    {"main_rt", {"main_rt", "main_rt", "main_rt"}},
-    {"test_rt", {"test_rt", "test_rt", "test_rt"}},
-    {"main_fail", {"main_fail", "main_fail", "main_fail"}},
-    {"test_fail", {"test_fail", "test_fail", "test_fail"}},
-}};
+constexpr Attribute kAttributes[] = {
+#define VORNIX_ATTRIBUTE(name, entry, written_as, runtime) {#name, #written_as, Runtime::runtime},
+#define VORNIX_FUNCTION_LIKE(name, entry)
+#include "src/macros.def"
+#undef VORNIX_ATTRIBUTE
+#undef VORNIX_FUNCTION_LIKE
+};
+
+// The table's attribute that `#[vornix::NAME]` stands for under `runtime`: the one re-exported
+// as NAME for that runtime, else the attribute named NAME itself; empty when there is none.
+std::string_view table_attribute_for(std::string_view name, Runtime runtime) {
+  for (const Attribute& attribute : kAttributes) {
+    if (attribute.written_as == name && attribute.runtime == runtime) return attribute.name;
+  }
+  for (const Attribute& attribute : kAttributes) {
+    if (attribute.name == name) return attribute.name;
+  }
+  return {};
+}
 
 bool is_path_sep(const TokenStream& ts, TokenIndex i, TokenIndex end) {
   return i + 1 < end && ts.is_punct(i, ':') && ts.spacing(i) == Spacing::Joint &&
@@ -75,9 +87,8 @@ std::optional<Matched> match_attribute(const TokenStream& ts, TokenIndex bracket
   if (crate != "vornix" && (crate_alias.empty() || crate != crate_alias)) return std::nullopt;
   if (!is_path_sep(ts, i + 1, end) || i + 3 >= end || !ts.is_ident(i + 3)) return std::nullopt;
   std::string_view name = ts.text(i + 3);
-  const auto* variants = std::find_if(kAttributeNames.begin(), kAttributeNames.end(),
-                                      [&](const Variants& v) { return v.name == name; });
-  if (variants == kAttributeNames.end()) return std::nullopt;
+  std::string_view table_name = table_attribute_for(name, runtime);
+  if (table_name.empty()) return std::nullopt;
   i += 4;
   TokenRange args{i, i};
   if (i < end) {
@@ -86,7 +97,6 @@ std::optional<Matched> match_attribute(const TokenStream& ts, TokenIndex bracket
     }
     args = {i + 1, ts.group_end(i)};
   }
-  std::string_view table_name = variants->by_runtime.at(static_cast<size_t>(runtime));
   int index = find_macro(table_name);
   if (index < 0) return std::nullopt;
   path += std::string(crate) + "::" + std::string(name);

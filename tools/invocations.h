@@ -29,7 +29,7 @@ struct Invocation {
 };
 
 // Every item of `file`, at the top level or inside inline modules, whose outer attributes hold
-// `#[vornix::NAME]` (or `#[ALIAS::NAME]` when `crate_alias` is not empty) for one of the six
+// `#[vornix::NAME]` (or `#[ALIAS::NAME]` when `crate_alias` is not empty) for one of the table's
 // entry attributes; the first such attribute of an item is its invocation. In source order.
 [[nodiscard]] std::vector<Invocation> find_invocations(const syntax::TokenStream& file,
                                                        std::string_view crate_alias,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,39 @@ TEST(FindInvocations, PathsAliasesAndRuntimes) {
                    "vornix::main_rt | main_rt |  | async fn d () {}"}));
   EXPECT_EQ(found("#[vornix::test] async fn t() {}", "", Runtime::None),
             Found{"vornix::test | test_fail |  | async fn t () {}"});
+}
+
+// The table entry that each name users might write stands for, under each runtime that the
+// runtime library can be built with; "" where the name invokes nothing.
+TEST(FindInvocations, EachAttributeUnderEachRuntime) {
+  struct Case {
+    const char* written;
+    std::array<const char*, 3> by_runtime;  // Multi, Rt, None
+  };
+  const Case kCases[] = {
+      {"main", {"main", "main_rt", "main_fail"}},
+      {"test", {"test", "test_rt", "test_fail"}},
+      {"main_rt", {"main_rt", "main_rt", "main_rt"}},
+      {"test_rt", {"test_rt", "test_rt", "test_rt"}},
+      {"main_fail", {"main_fail", "main_fail", "main_fail"}},
+      {"test_fail", {"test_fail", "test_fail", "test_fail"}},
+      // Function-like macros, and the names of entry functions, are no attributes.
+      {"select_priv_declare_output_enum", {"", "", ""}},
+      {"select_priv_clean_pattern", {"", "", ""}},
+      {"main_multi", {"", "", ""}},
+  };
+  const std::array<Runtime, 3> kRuntimes = {Runtime::Multi, Runtime::Rt, Runtime::None};
+  for (const Case& c : kCases) {
+    for (size_t r = 0; r < kRuntimes.size(); ++r) {
+      std::string written = c.written;
+      Found expected;
+      if (*c.by_runtime.at(r) != '\0') {
+        expected.push_back("vornix::" + written + " | " + c.by_runtime.at(r) + " |  | fn f () {}");
+      }
+      EXPECT_EQ(found("#[vornix::" + written + "] fn f() {}", "", kRuntimes[r]), expected)
+          << c.written << " under runtime " << r;
+    }
+  }
 }
 
 }  // namespace

@@ -1,76 +1,25 @@
 #include "tools/json.h"
 
+#include "syntax/string_escape.h"
+#include "syntax/utf8.h"
+
 namespace vornix::tool {
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
-size_t utf8_length(std::string_view text) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  size_t length = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  if (length == 2 && lead < 0xC2) return 0;
-  if (length == 3 && lead == 0xE0 && byte(1) < 0xA0) return 0;
-  if (length == 3 && lead == 0xED && byte(1) >= 0xA0) return 0;
-  if (length == 4 && lead == 0xF0 && byte(1) < 0x90) return 0;
-  if (length == 4 && (lead > 0xF4 || (lead == 0xF4 && byte(1) >= 0x90))) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string json_quote(std::string_view text) {
-  static constexpr std::string_view kHex = "0123456789abcdef";
   std::string out = "\"";
   size_t i = 0;
   while (i < text.size()) {
-    char c = text[i];
-    size_t length = utf8_length(text.substr(i));
+    size_t length = syntax::decode_utf8(text, i).length;
     if (length == 0) {
       out += "\\ufffd";  // a byte that is not part of a character
       ++i;
-      continue;
-    }
-    if (length > 1) {
+    } else if (length > 1) {
       out.append(text.substr(i, length));
       i += length;
-      continue;
-    }
-    ++i;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          auto code = static_cast<unsigned char>(c);
-          out += "\\u00";
-          out += kHex.at(code >> 4);
-          out += kHex.at(code & 0xF);
-        } else {
-          out += c;
-        }
+    } else {
+      auto byte = static_cast<unsigned char>(text[i]);
+      out += syntax::escape_string_byte(byte, syntax::CodeEscape::FourHexDigits).text();
+      ++i;
     }
   }
   return out + "\"";
