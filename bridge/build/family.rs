@@ -45,16 +45,14 @@ impl Family {
             ],
             // C++ exceptions are caught inside the library; standard conformance as GCC and
             // Clang have it; `__cplusplus` tells the truth; the sources are UTF-8.
-            Family::Msvc => [
-                "/std:c++20",
-                "/EHsc",
-                "/permissive-",
-                "/Zc:__cplusplus",
-                "/utf-8",
-                "/nologo",
-            ]
-            .map(String::from)
-            .to_vec(),
+            Family::Msvc => vec![
+                "/std:c++20".into(),
+                "/EHsc".into(),
+                "/permissive-".into(),
+                "/Zc:__cplusplus".into(),
+                "/utf-8".into(),
+                "/nologo".into(),
+            ],
         }
     }
 
@@ -96,8 +94,11 @@ impl Family {
         match self {
             Family::Gnu => {
                 let mut args = vec![source.into(), archive.into()];
-                args.extend(stdlib.map(|lib| format!("-l{lib}")));
-                args.extend(["-o".into(), program.into()]);
+                if let Some(lib) = stdlib {
+                    args.push(format!("-l{lib}"));
+                }
+                args.push("-o".into());
+                args.push(program.into());
                 args
             }
             Family::Msvc => vec![
