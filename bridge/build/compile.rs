@@ -31,7 +31,7 @@ pub struct Job {
 }
 
 /// How a compile ended, when it did not succeed.
-#[derive(Debug)]
+#[cfg_attr(test, derive(Debug))]
 pub enum Failure {
     /// The command could not be started (usually: no such compiler installed).
     NotStarted(String),

@@ -3,7 +3,8 @@
 //! here, by family, so that GCC, Clang (Apple's too) and MSVC each get options they understand.
 
 /// How a compiler spells its options.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
 pub enum Family {
     /// GCC, and Clang through its GCC-compatible driver (`clang++`, Apple's `c++`).
     Gnu,

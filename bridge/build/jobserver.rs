@@ -26,7 +26,7 @@ pub fn auth(makeflags: &str) -> Option<&str> {
 }
 
 /// What an auth value names: a FIFO by path, or a pipe by its two inherited descriptors.
-#[derive(Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub enum Auth<'a> {
     Fifo(&'a str),
     Pipe(i32, i32),
@@ -93,13 +93,11 @@ impl Limit {
 impl Jobserver {
     /// Blocks until a token comes; `None` if the pipe is closed or broken.
     pub fn take(&self) -> Option<u8> {
+        // An interrupted read is retried; an end of the pipe is an error.
         let mut byte = [0u8];
-        loop {
-            match (&self.read).read(&mut byte) {
-                Ok(1) => return Some(byte[0]),
-                Err(e) if e.kind() == std::io::ErrorKind::Interrupted => continue,
-                _ => return None,
-            }
+        match (&self.read).read_exact(&mut byte) {
+            Ok(()) => Some(byte[0]),
+            Err(_) => None,
         }
     }
 

@@ -7,7 +7,7 @@
 const LEVELS: [&str; 7] = ["0", "1", "2", "3", "s", "z", "g"];
 
 /// One compile unit: the sources that are compiled together, as one file.
-#[derive(Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub struct Unit<'a> {
     /// Names the unit's file and object; a plain word, unique in the list.
     pub name: &'a str,
