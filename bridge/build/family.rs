@@ -57,15 +57,6 @@ impl Family {
         }
     }
 
-    /// The options that select the language standard alone, for the probe that tells a
-    /// compiler too old from one that fails on this crate's code.
-    pub fn standard(self) -> &'static str {
-        match self {
-            Family::Gnu => "-std=c++20",
-            Family::Msvc => "/std:c++20",
-        }
-    }
-
     /// The arguments that compile `source` (without naming the object).
     pub fn compile_args(self, source: &str) -> Vec<String> {
         match self {
