@@ -47,10 +47,8 @@ pub fn standard(toolchain: &Toolchain, dir: &Path) -> Standard {
 }
 
 fn compiles(mut command: Command, args: &[String]) -> bool {
-    match command.args(args).output() {
-        Ok(output) => output.status.success(),
-        Err(_) => false,
-    }
+    let output = command.args(args).output();
+    output.is_ok_and(|output| output.status.success())
 }
 
 /// Links the program of `object` against `archive` and the C++ runtime; the message that

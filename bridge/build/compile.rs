@@ -56,6 +56,7 @@ enum Event {
 }
 
 /// What the threads tell each other.
+#[derive(Default)]
 struct Mail {
     /// For the thread that runs the build: ends of compiles, tokens, in no particular order.
     events: Vec<Event>,
@@ -74,10 +75,7 @@ struct Mailbox {
 
 impl Mailbox {
     fn lock(&self) -> MutexGuard<'_, Mail> {
-        match self.mail.lock() {
-            Ok(mail) => mail,
-            Err(poisoned) => poisoned.into_inner(),
-        }
+        self.mail.lock().unwrap_or_else(|e| e.into_inner())
     }
 
     /// Hands `event` to the build; false when the build is over.
@@ -99,10 +97,8 @@ impl Mailbox {
                 return Some(event);
             }
             let left = deadline.checked_duration_since(Instant::now())?;
-            mail = match self.changed.wait_timeout(mail, left) {
-                Ok((mail, _)) => mail,
-                Err(poisoned) => poisoned.into_inner().0,
-            };
+            let waited = self.changed.wait_timeout(mail, left);
+            mail = waited.unwrap_or_else(|e| e.into_inner()).0;
         }
     }
 
@@ -115,10 +111,7 @@ impl Mailbox {
     fn wait_for_want(&self) -> bool {
         let mut mail = self.lock();
         while !mail.wanted && !mail.closed {
-            mail = match self.changed.wait(mail) {
-                Ok(mail) => mail,
-                Err(poisoned) => poisoned.into_inner(),
-            };
+            mail = self.changed.wait(mail).unwrap_or_else(|e| e.into_inner());
         }
         mail.wanted = false;
         !mail.closed
@@ -145,11 +138,7 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
     };
     let shared = server.is_some();
     let mailbox = Arc::new(Mailbox {
-        mail: Mutex::new(Mail {
-            events: Vec::new(),
-            wanted: false,
-            closed: false,
-        }),
+        mail: Mutex::default(),
         changed: Condvar::new(),
         server,
     });
@@ -295,14 +284,11 @@ fn compile(mut job: Job) -> Result<(), Failure> {
     let partial_text = partial.to_string_lossy().into_owned();
     let _ = std::fs::remove_file(&job.object);
     let _ = std::fs::remove_file(&partial);
-    let output = match job
+    let output = job
         .command
         .args(job.family.output_args(&partial_text))
-        .output()
-    {
-        Ok(output) => output,
-        Err(e) => return Err(Failure::NotStarted(e.to_string())),
-    };
+        .output();
+    let output = output.map_err(|e| Failure::NotStarted(e.to_string()))?;
     let text = printed(&output);
     if !output.status.success() {
         let _ = std::fs::remove_file(&partial);
@@ -311,10 +297,7 @@ fn compile(mut job: Job) -> Result<(), Failure> {
             output: text,
         });
     }
-    let written = match std::fs::metadata(&partial) {
-        Ok(metadata) => metadata.is_file() && metadata.len() > 0,
-        Err(_) => false,
-    };
+    let written = std::fs::metadata(&partial).is_ok_and(|m| m.is_file() && m.len() > 0);
     if !written {
         let _ = std::fs::remove_file(&partial);
         return Err(Failure::NoObject {
@@ -322,11 +305,8 @@ fn compile(mut job: Job) -> Result<(), Failure> {
             output: text,
         });
     }
-    match std::fs::rename(&partial, &job.object) {
-        Ok(()) => Ok(()),
-        Err(e) => Err(Failure::NoObject {
-            file: job.object.to_string_lossy().into_owned(),
-            output: format!("cannot rename {partial:?}: {e}"),
-        }),
-    }
+    std::fs::rename(&partial, &job.object).map_err(|e| Failure::NoObject {
+        file: job.object.to_string_lossy().into_owned(),
+        output: format!("cannot rename {partial:?}: {e}"),
+    })
 }

@@ -31,10 +31,8 @@ impl Query {
         let path = locate(program);
         // MSVC's `cl` takes no `--version` but names itself, version included, on its first
         // line when run with no source; clang-cl answers `--version` as Clang does.
-        let clang = match Path::new(program).file_name() {
-            Some(name) => name.to_string_lossy().contains("clang"),
-            None => false,
-        };
+        let name = Path::new(program).file_name().unwrap_or_default();
+        let clang = name.to_string_lossy().contains("clang");
         let mut command = Command::new(&path);
         if family != Family::Msvc || clang {
             command.arg("--version");
@@ -43,11 +41,8 @@ impl Query {
             .stdin(Stdio::null())
             .stdout(Stdio::piped())
             .stderr(Stdio::piped())
-            .spawn();
-        let child = match child {
-            Ok(child) => Ok(child),
-            Err(e) => Err(format!("version unknown: {e}")),
-        };
+            .spawn()
+            .map_err(|e| format!("version unknown: {e}"));
         Query { path, child }
     }
 

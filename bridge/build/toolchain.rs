@@ -8,6 +8,7 @@
 
 use crate::family::Family;
 use crate::rerun::{per_target, user_flags, Lookup};
+use std::ffi::OsStr;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -81,11 +82,8 @@ impl Toolchain {
 
         let mut defaults = Vec::new();
         if env("CRATE_CC_NO_DEFAULTS").is_none() {
-            let crt_static = match env("CARGO_CFG_TARGET_FEATURE") {
-                Some(features) => features.contains("crt-static"),
-                None => false,
-            };
-            defaults = default_flags(target, clang, crt_static);
+            let features = env("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+            defaults = default_flags(target, clang, features.contains("crt-static"));
         }
         let mut own = vec!["-I".to_string(), include.to_string_lossy().into_owned()];
         own.extend_from_slice(extra);
@@ -96,10 +94,8 @@ impl Toolchain {
             defaults,
             user: user_flags(env, target, host),
             own,
-            archiver: match per_target(env, target, host, "AR") {
-                Some(archiver) => archiver,
-                None => default_archiver(host).to_string(),
-            },
+            archiver: per_target(env, target, host, "AR")
+                .unwrap_or_else(|| default_archiver(host).to_string()),
             stdlib: crate::link::stdlib(target, per_target(env, target, host, "CXXSTDLIB")),
         }
     }
@@ -239,23 +235,13 @@ fn rustc_wrapper(env: Lookup) -> Option<String> {
 }
 
 fn file_name(path: &str) -> &str {
-    match Path::new(path)
-        .file_name()
-        .and_then(std::ffi::OsStr::to_str)
-    {
-        Some(name) => name,
-        None => path,
-    }
+    let name = Path::new(path).file_name();
+    name.and_then(OsStr::to_str).unwrap_or(path)
 }
 
 fn stem(path: &str) -> &str {
-    match Path::new(path)
-        .file_stem()
-        .and_then(std::ffi::OsStr::to_str)
-    {
-        Some(stem) => stem,
-        None => path,
-    }
+    let stem = Path::new(path).file_stem();
+    stem.and_then(OsStr::to_str).unwrap_or(path)
 }
 
 fn default_compiler(host: &str) -> &'static str {
