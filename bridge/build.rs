@@ -158,7 +158,7 @@ fn fail(message: &str) -> ! {
     std::process::exit(1);
 }
 
-pub fn text(path: &Path) -> String {
+fn text(path: &Path) -> String {
     path.to_string_lossy().into_owned()
 }
 
@@ -173,10 +173,7 @@ fn job(toolchain: &Toolchain, level: &str, source: &Path, dir: &Path) -> Job {
     let family = toolchain.family();
     let mut command = toolchain.compiler(level);
     command.args(family.compile_args(&text(source)));
-    let stem = match source.file_stem() {
-        Some(stem) => stem.to_string_lossy(),
-        None => fail(&format!("{source:?} has no file name")),
-    };
+    let stem = source.file_stem().expect("a file name").to_string_lossy();
     Job {
         command,
         object: dir.join(format!("{stem}.{}", family.object_extension())),
