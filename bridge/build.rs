@@ -71,13 +71,19 @@ fn main() {
         println!("cargo:rerun-if-env-changed={name}");
     }
 
-    let list = std::fs::read_to_string(root.join(SOURCE_LIST))
-        .unwrap_or_else(|e| fail(&format!("cannot read {SOURCE_LIST}: {e}")));
-    let units = units::parse(&list).unwrap_or_else(|e| fail(&format!("{SOURCE_LIST}: {e}")));
+    let list = match std::fs::read_to_string(root.join(SOURCE_LIST)) {
+        Ok(list) => list,
+        Err(e) => fail(&format!("cannot read {SOURCE_LIST}: {e}")),
+    };
+    let units = match units::parse(&list) {
+        Ok(units) => units,
+        Err(e) => fail(&format!("{SOURCE_LIST}: {e}")),
+    };
 
     let unit_dir = out_dir.join("core");
-    std::fs::create_dir_all(&unit_dir)
-        .unwrap_or_else(|e| fail(&format!("cannot create {unit_dir:?}: {e}")));
+    if let Err(e) = std::fs::create_dir_all(&unit_dir) {
+        fail(&format!("cannot create {unit_dir:?}: {e}"));
+    }
     let toolchain = Toolchain::from_env(&target, &host, &root, &text(&unit_dir));
     let family = toolchain.family();
     // Asked now, answered while the units compile.
@@ -99,11 +105,12 @@ fn main() {
     let program = unit_dir.join("link-check.cpp");
     write(&program, link::PROGRAM);
     jobs.push(job(&toolchain, "0", &program, &unit_dir));
-    let commands: Vec<String> = jobs
-        .iter()
-        .map(|job| format!("{:?}", job.command))
-        .collect();
-    let objects: Vec<PathBuf> = jobs.iter().map(|job| job.object.clone()).collect();
+    let mut commands = Vec::new();
+    let mut objects = Vec::new();
+    for job in &jobs {
+        commands.push(format!("{:?}", job.command));
+        objects.push(job.object.clone());
+    }
 
     let limit = Limit::from_env();
     // For the build log (cargo keeps a build script's output; `-vv` shows it).
@@ -128,16 +135,16 @@ fn main() {
         fail(&message);
     }
 
-    let (link_check, unit_objects) = objects.split_last().expect("the link check is a job");
-    let archive = toolchain
-        .archive(unit_objects, &out_dir, LIBRARY)
-        .unwrap_or_else(|e| {
-            fail(&format!(
-                "error: the C++ core of vornix-macros could not be archived: {e}\n{}",
-                compiler.line()
-            ))
-        });
-    if let Err(message) = checks::link(&toolchain, &compiler, link_check, &archive, &unit_dir) {
+    // The link check's object is the last; the units' come before it.
+    let link_check = objects.pop().expect("the link check is a job");
+    let archive = match toolchain.archive(&objects, &out_dir, LIBRARY) {
+        Ok(archive) => archive,
+        Err(e) => fail(&format!(
+            "error: the C++ core of vornix-macros could not be archived: {e}\n{}",
+            compiler.line()
+        )),
+    };
+    if let Err(message) = checks::link(&toolchain, &compiler, &link_check, &archive, &unit_dir) {
         fail(&message);
     }
     for line in link::cargo_lines(&text(&out_dir), LIBRARY, toolchain.stdlib()) {
@@ -156,7 +163,9 @@ fn text(path: &Path) -> String {
 }
 
 fn write(path: &Path, text: &str) {
-    std::fs::write(path, text).unwrap_or_else(|e| fail(&format!("cannot write {path:?}: {e}")));
+    if let Err(e) = std::fs::write(path, text) {
+        fail(&format!("cannot write {path:?}: {e}"));
+    }
 }
 
 /// The compile of `source` at `level`, its object beside it.

@@ -4,7 +4,7 @@
 //! without building `cc`.
 
 use crate::family::Family;
-use crate::rerun::per_target;
+use crate::rerun::{per_target, user_flags};
 use std::ffi::OsString;
 use std::path::{Path, PathBuf};
 use std::process::Command;
@@ -38,15 +38,11 @@ impl Toolchain {
             base.flag(&flag);
         }
         let env = |name: &str| std::env::var(name).ok();
-        let var = |name: &str| per_target(&env, target, host, name);
-        let user = var("CXXFLAGS").map_or(Vec::new(), |flags| {
-            flags.split_ascii_whitespace().map(String::from).collect()
-        });
         Toolchain {
             base,
             family,
-            user,
-            stdlib: crate::link::stdlib(target, var("CXXSTDLIB")),
+            user: user_flags(&env, target, host),
+            stdlib: crate::link::stdlib(target, per_target(&env, target, host, "CXXSTDLIB")),
             tool,
         }
     }

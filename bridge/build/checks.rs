@@ -2,8 +2,10 @@
 //! with the C++ runtime (before cargo is told to link it into the proc-macro), and, after a
 //! failed compile, whether the compiler builds C++20 at all, with the user's flags and without.
 
+use crate::compile::printed;
 use crate::compiler::Compiler;
 use crate::report::{self, Standard};
+use crate::text;
 use crate::toolchain::Toolchain;
 use std::path::Path;
 use std::process::Command;
@@ -33,20 +35,20 @@ pub fn standard(toolchain: &Toolchain, dir: &Path) -> Standard {
     }
     let family = toolchain.family();
     let object = dir.join(format!("standard-check.{}", family.object_extension()));
-    let compiles = |mut command: Command| {
-        command
-            .args(family.compile_args(&text(&source)))
-            .args(family.output_args(&text(&object)))
-            .output()
-            .is_ok_and(|output| output.status.success())
-    };
-    if compiles(toolchain.compiler("0")) {
+    let mut args = family.compile_args(&text(&source));
+    args.extend(family.output_args(&text(&object)));
+    if compiles(toolchain.compiler("0"), &args) {
         Standard::Accepted
-    } else if compiles(toolchain.compiler_without_user_flags("0")) {
+    } else if compiles(toolchain.compiler_without_user_flags("0"), &args) {
         Standard::BrokenByFlags(toolchain.user_flags())
     } else {
         Standard::Rejected
     }
+}
+
+fn compiles(mut command: Command, args: &[String]) -> bool {
+    let output = command.args(args).output();
+    output.is_ok_and(|output| output.status.success())
 }
 
 /// Links the program of `object` against `archive` and the C++ runtime; the message that
@@ -72,20 +74,18 @@ pub fn link(
         &text(&program),
     ));
     let shown = format!("{command:?}");
-    let output = command.output().map_err(|e| {
-        format!(
-            "error: the C++ core of vornix-macros could not be linked: {e}\n{}\ncommand: {shown}",
-            compiler.line()
-        )
-    })?;
-    if output.status.success() {
-        return Ok(());
-    }
-    let printed = format!(
-        "{}{}",
-        String::from_utf8_lossy(&output.stderr),
-        String::from_utf8_lossy(&output.stdout)
-    );
+    let output = match command.output() {
+        Ok(output) if output.status.success() => return Ok(()),
+        Ok(output) => output,
+        Err(e) => {
+            return Err(format!(
+                "error: the C++ core of vornix-macros could not be linked: {e}\n{}\ncommand: \
+                 {shown}",
+                compiler.line()
+            ))
+        }
+    };
+    let printed = printed(&output);
     Err(report::link_failed(
         compiler,
         &shown,
@@ -94,8 +94,4 @@ pub fn link(
         &printed,
         &report::undefined_symbols(&printed),
     ))
-}
-
-fn text(path: &Path) -> String {
-    path.to_string_lossy().into_owned()
 }

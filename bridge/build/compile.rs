@@ -14,9 +14,8 @@
 
 use crate::family::Family;
 use crate::jobserver::{Jobserver, Limit};
-use std::collections::VecDeque;
 use std::path::PathBuf;
-use std::process::Command;
+use std::process::{Command, Output};
 use std::sync::{Arc, Condvar, Mutex, MutexGuard};
 use std::time::{Duration, Instant};
 
@@ -32,7 +31,7 @@ pub struct Job {
 }
 
 /// How a compile ended, when it did not succeed.
-#[derive(Debug)]
+#[cfg_attr(test, derive(Debug))]
 pub enum Failure {
     /// The command could not be started (usually: no such compiler installed).
     NotStarted(String),
@@ -59,18 +58,19 @@ enum Event {
 /// What the threads tell each other.
 #[derive(Default)]
 struct Mail {
-    /// For the thread that runs the build: ends of compiles, tokens.
-    events: VecDeque<Event>,
+    /// For the thread that runs the build: ends of compiles, tokens, in no particular order.
+    events: Vec<Event>,
     /// For the token reader: a token is wanted.
     wanted: bool,
     /// The build is over: the reader gives back what it reads and stops.
     closed: bool,
 }
 
-#[derive(Default)]
+/// What the threads share: the mail, and the jobserver when there is one.
 struct Mailbox {
     mail: Mutex<Mail>,
     changed: Condvar,
+    server: Option<Jobserver>,
 }
 
 impl Mailbox {
@@ -84,7 +84,7 @@ impl Mailbox {
         if mail.closed {
             return false;
         }
-        mail.events.push_back(event);
+        mail.events.push(event);
         self.changed.notify_all();
         true
     }
@@ -93,15 +93,12 @@ impl Mailbox {
     fn next(&self, deadline: Instant) -> Option<Event> {
         let mut mail = self.lock();
         loop {
-            if let Some(event) = mail.events.pop_front() {
+            if let Some(event) = mail.events.pop() {
                 return Some(event);
             }
             let left = deadline.checked_duration_since(Instant::now())?;
-            mail = self
-                .changed
-                .wait_timeout(mail, left)
-                .unwrap_or_else(|e| e.into_inner())
-                .0;
+            let waited = self.changed.wait_timeout(mail, left);
+            mail = waited.unwrap_or_else(|e| e.into_inner()).0;
         }
     }
 
@@ -124,20 +121,32 @@ impl Mailbox {
         self.lock().closed = true;
         self.changed.notify_all();
     }
+
+    fn give(&self, byte: u8) {
+        if let Some(server) = &self.server {
+            server.give(byte);
+        }
+    }
 }
 
 /// Runs `jobs`; the failures, by the job's index.
 pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
-    let mailbox = Arc::new(Mailbox::default());
     let (server, mut own_free) = match limit {
-        Limit::Shared(server) => (Some(Arc::new(server)), 0),
+        Limit::Shared(server) => (Some(server), 0),
         Limit::One(_) => (None, 0),
         Limit::Own(jobs) => (None, jobs - 1),
     };
-    if let Some(server) = &server {
-        reader(server.clone(), mailbox.clone());
+    let shared = server.is_some();
+    let mailbox = Arc::new(Mailbox {
+        mail: Mutex::default(),
+        changed: Condvar::new(),
+        server,
+    });
+    if shared {
+        let mailbox = mailbox.clone();
+        spawn(Box::new(move || read_tokens(&mailbox)));
     }
-    let mut pending: VecDeque<(usize, Job)> = jobs.into_iter().enumerate().collect();
+    let mut pending = jobs.into_iter().enumerate();
     let mut implicit_free = true;
     let mut tokens: Vec<u8> = Vec::new();
     let mut running = 0;
@@ -145,9 +154,9 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
     let mut asked: Option<Instant> = None;
     let mut broken = false;
     let mut warned = false;
-    let mut failures = Vec::new();
+    let mut failures: Vec<(usize, Failure)> = Vec::new();
     loop {
-        while !pending.is_empty() {
+        while pending.len() > 0 {
             let slot = if implicit_free {
                 implicit_free = false;
                 Slot::Implicit
@@ -159,36 +168,39 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
             } else {
                 break;
             };
-            let (index, job) = pending.pop_front().expect("a job is pending");
+            let Some((index, job)) = pending.next() else {
+                break;
+            };
             let mailbox = mailbox.clone();
             running += 1;
-            std::thread::spawn(move || {
+            spawn(Box::new(move || {
                 let result = compile(job);
                 mailbox.post(Event::Done(index, slot, result));
-            });
+            }));
         }
-        if pending.is_empty() && running == 0 {
+        if pending.len() == 0 && running == 0 {
             break;
         }
-        if server.is_some() && !pending.is_empty() && asked.is_none() && !broken {
+        if shared && pending.len() > 0 && asked.is_none() && !broken {
             mailbox.want();
             asked = Some(Instant::now());
         }
-        let deadline = asked.map_or(Instant::now(), |since| since + PATIENCE);
-        let event = match mailbox.next(deadline.max(Instant::now() + PATIENCE / 10)) {
-            Some(event) => event,
-            None => {
-                let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
-                if waited >= PATIENCE && !warned {
-                    warned = true;
-                    eprintln!(
-                        "vornix-macros: no token from the jobserver in {} s; compiling one unit \
-                         at a time on the build script's own job until one comes",
-                        PATIENCE.as_secs()
-                    );
-                }
-                continue;
+        let now = Instant::now();
+        let deadline = match asked {
+            Some(since) => (since + PATIENCE).max(now + PATIENCE / 10),
+            None => now + PATIENCE / 10,
+        };
+        let Some(event) = mailbox.next(deadline) else {
+            let waited = asked.map_or(Duration::ZERO, |since| since.elapsed());
+            if waited >= PATIENCE && !warned {
+                warned = true;
+                eprintln!(
+                    "vornix-macros: no token from the jobserver in {} s; compiling one unit \
+                     at a time on the build script's own job until one comes",
+                    PATIENCE.as_secs()
+                );
             }
+            continue;
         };
         match event {
             Event::Done(index, slot, result) => {
@@ -196,10 +208,15 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
                 match slot {
                     Slot::Implicit => implicit_free = true,
                     Slot::Own => own_free += 1,
-                    Slot::Token(byte) => server.as_ref().expect("tokens come from it").give(byte),
+                    Slot::Token(byte) => mailbox.give(byte),
                 }
                 if let Err(failure) = result {
-                    failures.push((index, failure));
+                    // Kept in the jobs' order, whatever order they end in.
+                    let mut at = failures.len();
+                    while at > 0 && failures[at - 1].0 > index {
+                        at -= 1;
+                    }
+                    failures.insert(at, (index, failure));
                 }
             }
             Event::Token(Some(byte)) => {
@@ -213,37 +230,49 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
             }
         }
     }
-    for byte in tokens.drain(..) {
-        server.as_ref().expect("tokens come from it").give(byte);
+    for byte in tokens {
+        mailbox.give(byte);
     }
-    if let (Some(server), Some(_)) = (&server, asked) {
+    if shared && asked.is_some() {
         // The reader waits for a token that no compile needs any more: one byte more wakes it,
         // and the token it then takes is kept, so that the pipe holds as many as before.
-        server.give(b'+');
+        mailbox.give(b'+');
         let _ = mailbox.next(Instant::now() + PATIENCE);
     }
     mailbox.close();
-    failures.sort_by_key(|(index, _)| *index);
     failures
 }
 
-/// Starts the thread that reads one token per request. It is never joined: when the build is
-/// done it may still wait for a token, and the process ends under it.
-fn reader(server: Arc<Jobserver>, mailbox: Arc<Mailbox>) {
-    std::thread::spawn(move || {
-        while mailbox.wait_for_want() {
-            let token = server.take();
-            if !mailbox.post(Event::Token(token)) {
-                if let Some(byte) = token {
-                    server.give(byte);
-                }
-                return;
+/// Every thread of the build runs through here, so that the thread machinery is built once.
+fn spawn(task: Box<dyn FnOnce() + Send>) {
+    std::thread::spawn(task);
+}
+
+/// The token reader: one token per request. It is never joined: when the build is done it may
+/// still wait for a token, and the process ends under it.
+fn read_tokens(mailbox: &Mailbox) {
+    let Some(server) = &mailbox.server else {
+        return;
+    };
+    while mailbox.wait_for_want() {
+        let token = server.take();
+        if !mailbox.post(Event::Token(token)) {
+            if let Some(byte) = token {
+                server.give(byte);
             }
-            if token.is_none() {
-                return;
-            }
+            return;
         }
-    });
+        if token.is_none() {
+            return;
+        }
+    }
+}
+
+/// What a finished command wrote, its errors first.
+pub fn printed(output: &Output) -> String {
+    let mut text = String::from_utf8_lossy(&output.stderr).into_owned();
+    text += &String::from_utf8_lossy(&output.stdout);
+    text
 }
 
 /// Compiles one job into a file of this process's own and renames it to the object once it is
@@ -252,19 +281,15 @@ fn compile(mut job: Job) -> Result<(), Failure> {
     let partial = job
         .object
         .with_extension(format!("{}.partial", std::process::id()));
+    let partial_text = partial.to_string_lossy().into_owned();
     let _ = std::fs::remove_file(&job.object);
     let _ = std::fs::remove_file(&partial);
-    let output_args = job.family.output_args(&partial.to_string_lossy());
     let output = job
         .command
-        .args(output_args)
-        .output()
-        .map_err(|e| Failure::NotStarted(e.to_string()))?;
-    let text = format!(
-        "{}{}",
-        String::from_utf8_lossy(&output.stderr),
-        String::from_utf8_lossy(&output.stdout)
-    );
+        .args(job.family.output_args(&partial_text))
+        .output();
+    let output = output.map_err(|e| Failure::NotStarted(e.to_string()))?;
+    let text = printed(&output);
     if !output.status.success() {
         let _ = std::fs::remove_file(&partial);
         return Err(Failure::Failed {
@@ -272,11 +297,11 @@ fn compile(mut job: Job) -> Result<(), Failure> {
             output: text,
         });
     }
-    let written = std::fs::metadata(&partial).map(|m| m.is_file() && m.len() > 0);
-    if !written.unwrap_or(false) {
+    let written = std::fs::metadata(&partial).is_ok_and(|m| m.is_file() && m.len() > 0);
+    if !written {
         let _ = std::fs::remove_file(&partial);
         return Err(Failure::NoObject {
-            file: partial.to_string_lossy().into_owned(),
+            file: partial_text,
             output: text,
         });
     }

@@ -31,16 +31,13 @@ impl Query {
         let path = locate(program);
         // MSVC's `cl` takes no `--version` but names itself, version included, on its first
         // line when run with no source; clang-cl answers `--version` as Clang does.
-        let clang = Path::new(program)
-            .file_name()
-            .is_some_and(|name| name.to_string_lossy().contains("clang"));
-        let args: &[&str] = if family == Family::Msvc && !clang {
-            &[]
-        } else {
-            &["--version"]
-        };
-        let child = Command::new(&path)
-            .args(args)
+        let name = Path::new(program).file_name().unwrap_or_default();
+        let clang = name.to_string_lossy().contains("clang");
+        let mut command = Command::new(&path);
+        if family != Family::Msvc || clang {
+            command.arg("--version");
+        }
+        let child = command
             .stdin(Stdio::null())
             .stdout(Stdio::piped())
             .stderr(Stdio::piped())
@@ -51,19 +48,13 @@ impl Query {
 
     /// The compiler, with the first line that the query printed.
     pub fn answer(self) -> Compiler {
-        let version = match self.child.map(Child::wait_with_output) {
-            Ok(Ok(output)) => {
-                let printed = [output.stdout, output.stderr].concat();
-                String::from_utf8_lossy(&printed)
-                    .lines()
-                    .map(str::trim)
-                    .find(|line| !line.is_empty())
-                    .map_or_else(
-                        || "version unknown: it printed nothing".into(),
-                        String::from,
-                    )
-            }
-            Ok(Err(e)) => format!("version unknown: {e}"),
+        let version = match self.child {
+            Ok(child) => match child.wait_with_output() {
+                Ok(output) => first_line(&output.stdout)
+                    .or_else(|| first_line(&output.stderr))
+                    .unwrap_or_else(|| "version unknown: it printed nothing".into()),
+                Err(e) => format!("version unknown: {e}"),
+            },
             Err(why) => why,
         };
         Compiler {
@@ -73,19 +64,32 @@ impl Query {
     }
 }
 
+/// The first line of `printed` that is not blank, trimmed.
+fn first_line(printed: &[u8]) -> Option<String> {
+    for line in String::from_utf8_lossy(printed).lines() {
+        let line = line.trim();
+        if !line.is_empty() {
+            return Some(line.to_string());
+        }
+    }
+    None
+}
+
 /// The file that runs for `program`: found on PATH when named without a directory.
 fn locate(program: &str) -> String {
     if Path::new(program).components().count() > 1 {
         return program.to_string();
     }
-    let names = [program.to_string(), format!("{program}.exe")];
-    std::env::var_os("PATH")
-        .iter()
-        .flat_map(std::env::split_paths)
-        .flat_map(|dir| names.iter().map(move |name| dir.join(name)))
-        .find(|path| path.is_file())
-        .map_or_else(
-            || format!("{program} (not found on PATH)"),
-            |path| path.to_string_lossy().into_owned(),
-        )
+    let exe = format!("{program}.exe");
+    if let Some(path) = std::env::var_os("PATH") {
+        for dir in std::env::split_paths(&path) {
+            for name in [program, exe.as_str()] {
+                let candidate = dir.join(name);
+                if candidate.is_file() {
+                    return candidate.to_string_lossy().into_owned();
+                }
+            }
+        }
+    }
+    format!("{program} (not found on PATH)")
 }

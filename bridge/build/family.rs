@@ -3,7 +3,8 @@
 //! here, by family, so that GCC, Clang (Apple's too) and MSVC each get options they understand.
 
 /// How a compiler spells its options.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug))]
 pub enum Family {
     /// GCC, and Clang through its GCC-compatible driver (`clang++`, Apple's `c++`).
     Gnu,
@@ -45,25 +46,14 @@ impl Family {
             ],
             // C++ exceptions are caught inside the library; standard conformance as GCC and
             // Clang have it; `__cplusplus` tells the truth; the sources are UTF-8.
-            Family::Msvc => [
-                "/std:c++20",
-                "/EHsc",
-                "/permissive-",
-                "/Zc:__cplusplus",
-                "/utf-8",
-                "/nologo",
-            ]
-            .map(String::from)
-            .to_vec(),
-        }
-    }
-
-    /// The options that select the language standard alone, for the probe that tells a
-    /// compiler too old from one that fails on this crate's code.
-    pub fn standard(self) -> &'static str {
-        match self {
-            Family::Gnu => "-std=c++20",
-            Family::Msvc => "/std:c++20",
+            Family::Msvc => vec![
+                "/std:c++20".into(),
+                "/EHsc".into(),
+                "/permissive-".into(),
+                "/Zc:__cplusplus".into(),
+                "/utf-8".into(),
+                "/nologo".into(),
+            ],
         }
     }
 
@@ -96,8 +86,11 @@ impl Family {
         match self {
             Family::Gnu => {
                 let mut args = vec![source.into(), archive.into()];
-                args.extend(stdlib.map(|lib| format!("-l{lib}")));
-                args.extend(["-o".into(), program.into()]);
+                if let Some(lib) = stdlib {
+                    args.push(format!("-l{lib}"));
+                }
+                args.push("-o".into());
+                args.push(program.into());
                 args
             }
             Family::Msvc => vec![

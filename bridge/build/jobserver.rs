@@ -14,17 +14,19 @@ use std::io::{Read, Write};
 
 /// The `--jobserver-auth=` value of make flags (the last one wins, as in make).
 pub fn auth(makeflags: &str) -> Option<&str> {
-    makeflags
-        .split_whitespace()
-        .filter_map(|word| {
-            word.strip_prefix("--jobserver-auth=")
-                .or_else(|| word.strip_prefix("--jobserver-fds="))
-        })
-        .next_back()
+    let mut last = None;
+    for word in makeflags.split_whitespace() {
+        if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+            last = Some(value);
+        } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+            last = Some(value);
+        }
+    }
+    last
 }
 
 /// What an auth value names: a FIFO by path, or a pipe by its two inherited descriptors.
-#[derive(Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub enum Auth<'a> {
     Fifo(&'a str),
     Pipe(i32, i32),
@@ -35,8 +37,9 @@ pub fn parse_auth(value: &str) -> Option<Auth<'_>> {
         return Some(Auth::Fifo(path));
     }
     let (read, write) = value.split_once(',')?;
-    let (read, write) = (read.parse().ok()?, write.parse().ok()?);
-    (read >= 0 && write >= 0).then_some(Auth::Pipe(read, write))
+    // Parsed unsigned: a negative descriptor is no pipe.
+    let descriptor = |text: &str| i32::try_from(text.parse::<usize>().ok()?).ok();
+    Some(Auth::Pipe(descriptor(read)?, descriptor(write)?))
 }
 
 /// The token pipe: both ends checked to be one pipe or FIFO.
@@ -60,20 +63,20 @@ pub enum Limit {
 impl Limit {
     pub fn from_env() -> Limit {
         let Ok(flags) = std::env::var("CARGO_MAKEFLAGS") else {
-            let jobs = std::env::var("NUM_JOBS")
-                .ok()
-                .and_then(|n| n.parse::<usize>().ok())
-                .or_else(|| std::thread::available_parallelism().ok().map(usize::from));
-            return Limit::Own(jobs.unwrap_or(1).max(1));
+            let jobs = match std::env::var("NUM_JOBS").map(|n| n.parse::<usize>()) {
+                Ok(Ok(jobs)) => jobs,
+                _ => std::thread::available_parallelism().map_or(1, usize::from),
+            };
+            return Limit::Own(jobs.max(1));
         };
         let Some(value) = auth(&flags) else {
             return Limit::Own(1);
         };
-        match parse_auth(value).ok_or_else(|| format!("unknown form `{value}`")) {
-            Ok(auth) => match open(auth) {
-                Ok(server) => Limit::Shared(server),
-                Err(why) => Limit::One(why),
-            },
+        let Some(auth) = parse_auth(value) else {
+            return Limit::One(format!("unknown form `{value}`"));
+        };
+        match open(auth) {
+            Ok(server) => Limit::Shared(server),
             Err(why) => Limit::One(why),
         }
     }
@@ -90,13 +93,11 @@ impl Limit {
 impl Jobserver {
     /// Blocks until a token comes; `None` if the pipe is closed or broken.
     pub fn take(&self) -> Option<u8> {
+        // An interrupted read is retried; an end of the pipe is an error.
         let mut byte = [0u8];
-        loop {
-            match (&self.read).read(&mut byte) {
-                Ok(1) => return Some(byte[0]),
-                Err(e) if e.kind() == std::io::ErrorKind::Interrupted => continue,
-                _ => return None,
-            }
+        match (&self.read).read_exact(&mut byte) {
+            Ok(()) => Some(byte[0]),
+            Err(_) => None,
         }
     }
 
@@ -110,32 +111,23 @@ impl Jobserver {
 /// written to it before the checks pass.
 #[cfg(unix)]
 pub fn open(auth: Auth<'_>) -> Result<Jobserver, String> {
-    use std::os::unix::fs::{FileTypeExt, MetadataExt};
-    use std::os::unix::io::FromRawFd;
-    let identity = |file: &File, what: &str| -> Result<(u64, u64), String> {
-        let metadata = file
-            .metadata()
-            .map_err(|e| format!("{what}: cannot be examined: {e}"))?;
-        if !metadata.file_type().is_fifo() {
-            return Err(format!("{what} is not a pipe or FIFO"));
-        }
-        Ok((metadata.dev(), metadata.ino()))
-    };
     match auth {
         Auth::Fifo(path) => {
+            let what = format!("fifo:{path}");
             // Asked by name first, so that opening has no effect on anything else (a device,
             // say); then the opened file itself, in case the path changed in between.
-            let named = std::fs::metadata(path).map_err(|e| format!("fifo:{path}: {e}"))?;
-            if !named.file_type().is_fifo() {
-                return Err(format!("fifo:{path} is not a FIFO"));
+            match std::fs::metadata(path) {
+                Ok(named) if is_fifo(&named) => {}
+                Ok(_) => return Err(format!("{what} is not a FIFO")),
+                Err(e) => return Err(format!("{what}: {e}")),
             }
-            let read = std::fs::OpenOptions::new()
+            let opened = std::fs::OpenOptions::new()
                 .read(true)
                 .write(true)
-                .open(path)
-                .map_err(|e| format!("fifo:{path}: {e}"))?;
-            identity(&read, &format!("fifo:{path}"))?;
-            let write = read.try_clone().map_err(|e| format!("fifo:{path}: {e}"))?;
+                .open(path);
+            let read = opened.map_err(|e| format!("{what}: {e}"))?;
+            pipe_identity(&read, &what)?;
+            let write = duplicate(&read, &what)?;
             Ok(Jobserver { read, write })
         }
         Auth::Pipe(read, write) => {
@@ -144,16 +136,6 @@ pub fn open(auth: Auth<'_>) -> Result<Jobserver, String> {
                     "descriptors {read},{write} are not the two ends of a pipe"
                 ));
             }
-            // The descriptors are cargo's, inherited; they are only examined here, and used
-            // through duplicates, so that dropping ours closes nothing of theirs.
-            let borrow = |fd: i32| -> Result<(File, (u64, u64)), String> {
-                let file = std::mem::ManuallyDrop::new(unsafe { File::from_raw_fd(fd) });
-                let id = identity(&file, &format!("descriptor {fd}"))?;
-                let copy = file
-                    .try_clone()
-                    .map_err(|e| format!("descriptor {fd}: {e}"))?;
-                Ok((copy, id))
-            };
             let (read, read_id) = borrow(read)?;
             let (write, write_id) = borrow(write)?;
             if read_id != write_id {
@@ -162,6 +144,40 @@ pub fn open(auth: Auth<'_>) -> Result<Jobserver, String> {
             Ok(Jobserver { read, write })
         }
     }
+}
+
+#[cfg(unix)]
+fn is_fifo(metadata: &std::fs::Metadata) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    metadata.file_type().is_fifo()
+}
+
+/// The device and inode of `file`, if it is a pipe or FIFO.
+#[cfg(unix)]
+fn pipe_identity(file: &File, what: &str) -> Result<(u64, u64), String> {
+    use std::os::unix::fs::MetadataExt;
+    match file.metadata() {
+        Ok(metadata) if is_fifo(&metadata) => Ok((metadata.dev(), metadata.ino())),
+        Ok(_) => Err(format!("{what} is not a pipe or FIFO")),
+        Err(e) => Err(format!("{what}: cannot be examined: {e}")),
+    }
+}
+
+#[cfg(unix)]
+fn duplicate(file: &File, what: &str) -> Result<File, String> {
+    file.try_clone().map_err(|e| format!("{what}: {e}"))
+}
+
+/// A duplicate of the inherited descriptor `fd`, with the pipe it is an end of. The
+/// descriptors are cargo's: they are only examined here, and used through duplicates, so that
+/// dropping ours closes nothing of theirs.
+#[cfg(unix)]
+fn borrow(fd: i32) -> Result<(File, (u64, u64)), String> {
+    use std::os::unix::io::FromRawFd;
+    let what = format!("descriptor {fd}");
+    let file = std::mem::ManuallyDrop::new(unsafe { File::from_raw_fd(fd) });
+    let id = pipe_identity(&file, &what)?;
+    Ok((duplicate(&file, &what)?, id))
 }
 
 /// Cargo's jobserver on Windows is a named semaphore, out of reach without system bindings.

@@ -29,7 +29,9 @@ pub fn cargo_lines(out_dir: &str, name: &str, stdlib: Option<&str>) -> Vec<Strin
         format!("cargo:rustc-link-lib=static={name}"),
         format!("cargo:rustc-link-search=native={out_dir}"),
     ];
-    lines.extend(stdlib.map(|lib| format!("cargo:rustc-link-lib={lib}")));
+    if let Some(lib) = stdlib {
+        lines.push(format!("cargo:rustc-link-lib={lib}"));
+    }
     lines
 }
 

@@ -11,7 +11,7 @@ use crate::compiler::Compiler;
 const SHOWN_LINES: usize = 20;
 
 /// What the small C++20 program found, after a unit failed to compile.
-#[derive(Clone, Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Clone, Debug, PartialEq, Eq))]
 pub enum Standard {
     /// It compiles with the flags in use: the compiler fails on the core's own code.
     Accepted,

@@ -28,16 +28,13 @@ const PLAIN: [&str; 11] = [
 
 /// Every variable whose change must rerun the build script, for this target and host.
 pub fn compiler_variables(target: &str, host: &str) -> Vec<String> {
-    let kind = if target == host { "HOST" } else { "TARGET" };
-    let target_underscores = target.replace('-', "_");
     let mut names = Vec::new();
     for base in PER_TARGET {
-        names.push(format!("{base}_{target}"));
-        names.push(format!("{base}_{target_underscores}"));
-        names.push(format!("{kind}_{base}"));
-        names.push(base.to_string());
+        names.extend(spellings(target, host, base));
     }
-    names.extend(PLAIN.iter().map(|name| name.to_string()));
+    for name in PLAIN {
+        names.push(name.to_string());
+    }
     names
 }
 
@@ -47,9 +44,32 @@ pub type Lookup<'a> = &'a dyn Fn(&str) -> Option<String>;
 /// `BASE_<target>`, `BASE_<target with underscores>`, `HOST_BASE` (`TARGET_BASE` when
 /// cross-compiling), `BASE`: the first that is set, as `cc` looks them up.
 pub fn per_target(env: Lookup, target: &str, host: &str, base: &str) -> Option<String> {
+    for name in spellings(target, host, base) {
+        if let Some(value) = env(&name) {
+            return Some(value);
+        }
+    }
+    None
+}
+
+/// The names of `base` for `target`, in the order `cc` tries them.
+fn spellings(target: &str, host: &str, base: &str) -> [String; 4] {
     let kind = if target == host { "HOST" } else { "TARGET" };
-    env(&format!("{base}_{target}"))
-        .or_else(|| env(&format!("{base}_{}", target.replace('-', "_"))))
-        .or_else(|| env(&format!("{kind}_{base}")))
-        .or_else(|| env(base))
+    [
+        format!("{base}_{target}"),
+        format!("{base}_{}", target.replace('-', "_")),
+        format!("{kind}_{base}"),
+        base.to_string(),
+    ]
+}
+
+/// The user's CXXFLAGS for `target`, as words.
+pub fn user_flags(env: Lookup, target: &str, host: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    if let Some(flags) = per_target(env, target, host, "CXXFLAGS") {
+        for word in flags.split_ascii_whitespace() {
+            words.push(word.to_string());
+        }
+    }
+    words
 }

@@ -7,7 +7,8 @@
 //! architecture are kept, for a Rust toolchain of another width than the system's compiler.
 
 use crate::family::Family;
-use crate::rerun::{per_target, Lookup};
+use crate::rerun::{per_target, user_flags, Lookup};
+use std::ffi::OsStr;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
@@ -52,18 +53,22 @@ impl Toolchain {
         extra: &[String],
         env: Lookup,
     ) -> Toolchain {
-        let var = |base: &str| per_target(env, target, host, base);
-        let rustc_wrapper = || env("RUSTC_WRAPPER").filter(|w| RUSTC_WRAPPERS.contains(&stem(w)));
-        let (compiler, wrapper, args) = match var("CXX").as_deref().and_then(split_compiler) {
+        let cxx = per_target(env, target, host, "CXX");
+        let (compiler, wrapper, args) = match cxx.as_deref().and_then(split_compiler) {
             Some(Named::Path(path)) => (path, None, Vec::new()),
             Some(Named::Words {
-                wrapper,
+                wrapper: Some(wrapper),
                 compiler,
                 args,
-            }) => (compiler, wrapper.or_else(rustc_wrapper), args),
+            }) => (compiler, Some(wrapper), args),
+            Some(Named::Words {
+                wrapper: None,
+                compiler,
+                args,
+            }) => (compiler, rustc_wrapper(env), args),
             None => (
                 default_compiler(host).to_string(),
-                rustc_wrapper(),
+                rustc_wrapper(env),
                 Vec::new(),
             ),
         };
@@ -77,24 +82,21 @@ impl Toolchain {
 
         let mut defaults = Vec::new();
         if env("CRATE_CC_NO_DEFAULTS").is_none() {
-            let crt_static =
-                env("CARGO_CFG_TARGET_FEATURE").is_some_and(|f| f.contains("crt-static"));
-            defaults = default_flags(target, clang, crt_static);
+            let features = env("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+            defaults = default_flags(target, clang, features.contains("crt-static"));
         }
-        let user = var("CXXFLAGS").map_or(Vec::new(), |flags| {
-            flags.split_ascii_whitespace().map(String::from).collect()
-        });
         let mut own = vec!["-I".to_string(), include.to_string_lossy().into_owned()];
-        own.extend(extra.iter().cloned());
+        own.extend_from_slice(extra);
         Toolchain {
             program,
             leading,
             wrapped,
             defaults,
-            user,
+            user: user_flags(env, target, host),
             own,
-            archiver: var("AR").unwrap_or_else(|| default_archiver(host).to_string()),
-            stdlib: crate::link::stdlib(target, var("CXXSTDLIB")),
+            archiver: per_target(env, target, host, "AR")
+                .unwrap_or_else(|| default_archiver(host).to_string()),
+            stdlib: crate::link::stdlib(target, per_target(env, target, host, "CXXSTDLIB")),
         }
     }
 
@@ -106,14 +108,14 @@ impl Toolchain {
     /// source and object; without the user's CXXFLAGS when `user` is false.
     pub fn compiler_words(&self, level: &str, user: bool) -> Vec<String> {
         let mut words = vec![self.program.clone()];
-        words.extend(self.leading.iter().cloned());
+        words.extend_from_slice(&self.leading);
         // First, as `cc` puts it, so that a level in CXXFLAGS still wins.
         words.push(format!("-O{level}"));
-        words.extend(self.defaults.iter().cloned());
+        words.extend_from_slice(&self.defaults);
         if user {
-            words.extend(self.user.iter().cloned());
+            words.extend_from_slice(&self.user);
         }
-        words.extend(self.own.iter().cloned());
+        words.extend_from_slice(&self.own);
         words
     }
 
@@ -127,7 +129,14 @@ impl Toolchain {
 
     /// The user's CXXFLAGS, as the compiler gets them.
     pub fn user_flags(&self) -> String {
-        self.user.join(" ")
+        let mut flags = String::new();
+        for word in &self.user {
+            if !flags.is_empty() {
+                flags.push(' ');
+            }
+            flags += word;
+        }
+        flags
     }
 
     /// The compiler itself, not a wrapper that runs it.
@@ -165,11 +174,10 @@ impl Toolchain {
             .args(objects);
         match ar.output() {
             Ok(output) if output.status.success() => Ok(library),
-            Ok(output) => Err(format!(
-                "{ar:?}: {}\n{}",
-                output.status,
-                String::from_utf8_lossy(&output.stderr)
-            )),
+            Ok(output) => {
+                let stderr = String::from_utf8_lossy(&output.stderr);
+                Err(format!("{ar:?}: {}\n{stderr}", output.status))
+            }
             Err(e) => Err(format!("{ar:?} could not be started: {e}")),
         }
     }
@@ -197,36 +205,43 @@ fn split_compiler(cxx: &str) -> Option<Named> {
     if Path::new(cxx).exists() {
         return Some(Named::Path(cxx.to_string()));
     }
-    let mut words = cxx.split_whitespace().map(String::from);
-    let first = words.next()?;
-    let mut rest: Vec<String> = words.collect();
-    if WRAPPERS.contains(&stem(&first)) && !rest.is_empty() {
-        let compiler = rest.remove(0);
+    let mut words: Vec<String> = Vec::new();
+    for word in cxx.split_whitespace() {
+        words.push(word.to_string());
+    }
+    if words.is_empty() {
+        return None;
+    }
+    let first = words.remove(0);
+    if WRAPPERS.contains(&stem(&first)) && !words.is_empty() {
+        let compiler = words.remove(0);
         return Some(Named::Words {
             wrapper: Some(first),
             compiler,
-            args: rest,
+            args: words,
         });
     }
     Some(Named::Words {
         wrapper: None,
         compiler: first,
-        args: rest,
+        args: words,
     })
 }
 
+/// The wrapper that `RUSTC_WRAPPER` names, when it also wraps C++ compilers.
+fn rustc_wrapper(env: Lookup) -> Option<String> {
+    let wrapper = env("RUSTC_WRAPPER")?;
+    RUSTC_WRAPPERS.contains(&stem(&wrapper)).then_some(wrapper)
+}
+
 fn file_name(path: &str) -> &str {
-    Path::new(path)
-        .file_name()
-        .and_then(|name| name.to_str())
-        .unwrap_or(path)
+    let name = Path::new(path).file_name();
+    name.and_then(OsStr::to_str).unwrap_or(path)
 }
 
 fn stem(path: &str) -> &str {
-    Path::new(path)
-        .file_stem()
-        .and_then(|name| name.to_str())
-        .unwrap_or(path)
+    let stem = Path::new(path).file_stem();
+    stem.and_then(OsStr::to_str).unwrap_or(path)
 }
 
 fn default_compiler(host: &str) -> &'static str {
@@ -252,14 +267,22 @@ fn default_archiver(host: &str) -> &'static str {
 /// shared library), and the word size or Apple architecture, spelled for GCC-like drivers or,
 /// for Clang by name, as a target triple.
 fn default_flags(target: &str, clang: bool, crt_static: bool) -> Vec<String> {
-    let mut flags: Vec<String> = ["-ffunction-sections", "-fdata-sections", "-fPIC"]
-        .map(String::from)
-        .to_vec();
-    let darwin_arch = darwin_arch(target).filter(|_| target.contains("darwin"));
+    let mut flags: Vec<String> = vec![
+        "-ffunction-sections".into(),
+        "-fdata-sections".into(),
+        "-fPIC".into(),
+    ];
+    let darwin_arch = if target.contains("darwin") {
+        darwin_arch(target)
+    } else {
+        None
+    };
     if clang {
-        flags.push(match darwin_arch {
-            Some(arch) => format!("--target={arch}-apple-darwin"),
-            None => format!("--target={}", target.replace("riscv32gc", "riscv32")),
+        flags.push(match (darwin_arch, target.split_once("riscv32gc")) {
+            (Some(arch), _) => format!("--target={arch}-apple-darwin"),
+            // Clang knows the architecture without its extensions' letters.
+            (None, Some((before, after))) => format!("--target={before}riscv32{after}"),
+            (None, None) => format!("--target={target}"),
         });
         return flags;
     }

@@ -7,7 +7,7 @@
 const LEVELS: [&str; 7] = ["0", "1", "2", "3", "s", "z", "g"];
 
 /// One compile unit: the sources that are compiled together, as one file.
-#[derive(Debug, PartialEq, Eq)]
+#[cfg_attr(test, derive(Debug, PartialEq, Eq))]
 pub struct Unit<'a> {
     /// Names the unit's file and object; a plain word, unique in the list.
     pub name: &'a str,
@@ -22,57 +22,26 @@ pub fn parse(list: &str) -> Result<Vec<Unit<'_>>, String> {
     let mut units: Vec<Unit> = Vec::new();
     for (number, line) in list.lines().enumerate() {
         let line = line.trim();
-        let at = |problem: String| format!("line {}: {problem}", number + 1);
         if line.is_empty() || line.starts_with('#') {
             continue;
         }
-        if let Some(inside) = line.strip_prefix('[') {
-            let Some(inside) = inside.strip_suffix(']') else {
-                return Err(at(format!("`{line}` is not closed by `]`")));
-            };
-            let words: Vec<&str> = inside.split_whitespace().collect();
-            let [kind, name, level] = words[..] else {
-                return Err(at(format!("expected `[unit NAME LEVEL]`, found `{line}`")));
-            };
-            if kind != "unit" {
-                return Err(at(format!("expected `[unit NAME LEVEL]`, found `{line}`")));
+        let problem = if let Some(inside) = line.strip_prefix('[') {
+            match header(inside, line, &units) {
+                Ok(unit) => {
+                    units.push(unit);
+                    continue;
+                }
+                Err(problem) => problem,
             }
-            if !name
-                .chars()
-                .all(|c| c.is_ascii_alphanumeric() || c == '_' || c == '-')
-            {
-                return Err(at(format!(
-                    "unit name `{name}`: letters, digits, `_` and `-` only"
-                )));
-            }
-            if units.iter().any(|unit| unit.name == name) {
-                return Err(at(format!("unit `{name}` is named twice")));
-            }
-            if !LEVELS.contains(&level) {
-                return Err(at(format!(
-                    "unit `{name}`: level `{level}` is not one of {}",
-                    LEVELS.join(", ")
-                )));
-            }
-            if let Some(empty) = units.last().filter(|unit| unit.sources.is_empty()) {
-                return Err(at(format!("unit `{}` has no sources", empty.name)));
-            }
-            units.push(Unit {
-                name,
-                level,
-                sources: Vec::new(),
-            });
+        } else if units.iter().any(|unit| unit.sources.contains(&line)) {
+            format!("`{line}` is listed twice")
+        } else if let Some(unit) = units.last_mut() {
+            unit.sources.push(line);
             continue;
-        }
-        if units.iter().any(|unit| unit.sources.contains(&line)) {
-            return Err(at(format!("`{line}` is listed twice")));
-        }
-        let Some(unit) = units.last_mut() else {
-            return Err(at(format!(
-                "`{line}` comes before the first `[unit NAME LEVEL]`"
-            )));
+        } else {
+            format!("`{line}` comes before the first `[unit NAME LEVEL]`")
         };
-        unit.sources.push(line);
+        return Err(format!("line {}: {problem}", number + 1));
     }
     match units.last() {
         None => Err("no `[unit NAME LEVEL]` line".to_string()),
@@ -81,6 +50,51 @@ pub fn parse(list: &str) -> Result<Vec<Unit<'_>>, String> {
         }
         Some(_) => Ok(units),
     }
+}
+
+/// The unit that the header `line` opens (`inside` is what follows its `[`), after the units
+/// `before` it; or what is wrong with it.
+fn header<'a>(inside: &'a str, line: &str, before: &[Unit]) -> Result<Unit<'a>, String> {
+    let Some(inside) = inside.strip_suffix(']') else {
+        return Err(format!("`{line}` is not closed by `]`"));
+    };
+    let mut words = inside.split_whitespace();
+    let (Some("unit"), Some(name), Some(level), None) =
+        (words.next(), words.next(), words.next(), words.next())
+    else {
+        return Err(format!("expected `[unit NAME LEVEL]`, found `{line}`"));
+    };
+    if !name
+        .chars()
+        .all(|c| c.is_ascii_alphanumeric() || c == '_' || c == '-')
+    {
+        return Err(format!(
+            "unit name `{name}`: letters, digits, `_` and `-` only"
+        ));
+    }
+    if before.iter().any(|unit| unit.name == name) {
+        return Err(format!("unit `{name}` is named twice"));
+    }
+    if !LEVELS.contains(&level) {
+        let mut known = String::new();
+        for level in LEVELS {
+            if !known.is_empty() {
+                known += ", ";
+            }
+            known += level;
+        }
+        return Err(format!(
+            "unit `{name}`: level `{level}` is not one of {known}"
+        ));
+    }
+    if let Some(empty) = before.last().filter(|unit| unit.sources.is_empty()) {
+        return Err(format!("unit `{}` has no sources", empty.name));
+    }
+    Ok(Unit {
+        name,
+        level,
+        sources: Vec::new(),
+    })
 }
 
 /// The text of the file that compiles `sources` (relative to `root`) as one unit. Forward

@@ -58,7 +58,6 @@ fn each_family_gets_options_it_understands() {
         let flags = family.flags("/out");
         assert!(flags.iter().any(|f| f == standard), "{family:?}: {flags:?}");
         assert!(!flags.iter().any(|f| f == foreign), "{family:?}: {flags:?}");
-        assert_eq!(family.standard(), standard);
         let dash = family == Family::Gnu;
         assert!(
             flags.iter().all(|f| f.starts_with('-') == dash),
