@@ -69,7 +69,8 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
       return hand_over(out, VORNIX_STATUS_INTERNAL, "wrong number of input streams");
     }
     if (!decoded.ok())
-      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+      return hand_over(out, VORNIX_STATUS_INTERNAL,
+                       syntax::concat({"malformed input: ", decoded.error}));
     vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
     if (result.stop) {
       return hand_over(out, result.internal ? VORNIX_STATUS_INTERNAL : VORNIX_STATUS_STOP,
@@ -86,7 +87,8 @@ extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_le
   return guarded(out, [&] {
     vornix::wire::DecodedInput decoded = vornix::read(input, input_len, SIZE_MAX);
     if (!decoded.ok())
-      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+      return hand_over(out, VORNIX_STATUS_INTERNAL,
+                       syntax::concat({"malformed input: ", decoded.error}));
     syntax::Vec<uint8_t> bytes;
     for (syntax::TokenStream& ts : decoded.streams) {
       ts.clear_origins();

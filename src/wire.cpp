@@ -70,7 +70,7 @@ class StreamReader {
       : in_(in), trees_(trees), next_span_(next_span) {}
 
   // Empty on success, else what was wrong.
-  [[nodiscard]] std::string read(TokenStream& ts) {
+  [[nodiscard]] syntax::Text read(TokenStream& ts) {
     open_content();
     for (;;) {
       size_t at = in_.position();
@@ -108,7 +108,8 @@ class StreamReader {
           // on; the compiler never sends one, the flag says it.
           if (raw > 1 || name.empty() || name.starts_with("r#")) return fail(at, "bad Ident");
           if (raw) {
-            scratch_.assign("r#");
+            scratch_.clear();
+            scratch_.append("r#");
             scratch_.append(name);
             name = scratch_;
           }
@@ -172,14 +173,14 @@ class StreamReader {
     ts.set_origin(i, add_tree());
   }
 
-  static std::string fail(size_t at, std::string_view what) { return error_at(what, at); }
+  static syntax::Text fail(size_t at, std::string_view what) { return error_at(what, at); }
 
   ByteReader& in_;
   InputTrees& trees_;
   uint32_t& next_span_;
   syntax::Vec<TokenIndex> open_;
   syntax::Vec<Level> levels_;
-  std::string scratch_;
+  syntax::Text scratch_;
 };
 
 // Writes records into `out`, growing it once per record rather than once per field.

@@ -50,7 +50,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
@@ -81,7 +80,7 @@ struct InputTrees {
 struct [[nodiscard]] DecodedInput {
   syntax::Vec<syntax::TokenStream> streams;
   InputTrees trees;
-  std::string error;  // empty when the input was well formed
+  syntax::Text error;  // empty when the input was well formed
   // The input holds more streams than the call takes (the error says so too).
   bool too_many_streams = false;
 

@@ -109,15 +109,15 @@ Span error_span_of(const TokenStream& ts, TokenIndex i) {
 }
 
 MacroError Cursor::error(const char* message) const {
-  return error(std::string(message));
+  return error(Text(message));
 }
 
-MacroError Cursor::error(std::string message) const {
+MacroError Cursor::error(Text message) const {
   TokenIndex i = peek();
   if (i == end_) {
     // At the top level there is no closing delimiter: the end is the invocation itself.
     Span at = scope_ == Delimiter::None ? Span::call_site() : scope_close_;
-    return MacroError::at_span(at, "unexpected end of input, " + message);
+    return MacroError::at_span(at, concat({"unexpected end of input, ", message}));
   }
   return MacroError::at_span(error_span_of(*ts_, i), std::move(message));
 }
@@ -143,13 +143,13 @@ Status Cursor::expect_end() const {
 }
 
 namespace {
-void add_expected(std::string& list, int& count, std::string_view what) {
+void add_expected(Text& list, int& count, std::string_view what) {
   if (count > 0) list += ", ";
   list += what;
   ++count;
 }
-std::string quoted(std::string_view s) {
-  return "`" + std::string(s) + "`";
+Text quoted(std::string_view s) {
+  return concat({"`", s, "`"});
 }
 }  // namespace
 
@@ -203,8 +203,8 @@ void Lookahead::expect(std::string_view what) {
 
 MacroError Lookahead::error() const {
   if (count_ == 0) return cursor_->error("unexpected token");
-  if (count_ == 1) return cursor_->error("expected " + expected_);
-  return cursor_->error("expected one of: " + expected_);
+  if (count_ == 1) return cursor_->error(concat({"expected ", expected_}));
+  return cursor_->error(concat({"expected one of: ", expected_}));
 }
 
 }  // namespace syntax

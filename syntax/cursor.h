@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "syntax/macro_error.h"
@@ -64,7 +63,7 @@ class Cursor {
   // An error about the next token: at its span (the opening delimiter of a group), or, at the
   // end, "unexpected end of input, " + message at the scope's closing delimiter (the call site
   // at the top level).
-  [[nodiscard]] MacroError error(std::string message) const;
+  [[nodiscard]] MacroError error(Text message) const;
   // The same for a fixed message: the text is made here rather than at each of the parsers'
   // many error sites.
   [[nodiscard]] MacroError error(const char* message) const;
@@ -104,7 +103,7 @@ class Lookahead {
 
  private:
   const Cursor* cursor_;
-  std::string expected_;
+  Text expected_;
   int count_ = 0;
 };
 

@@ -115,7 +115,7 @@ uint32_t hex_value(char32_t c) {
   return c - 'A' + 10;
 }
 
-void append_unicode_escape(std::string& out, char32_t c) {
+void append_unicode_escape(Text& out, char32_t c) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   out += "\\u{";
   int shift = 20;
@@ -125,7 +125,7 @@ void append_unicode_escape(std::string& out, char32_t c) {
 }
 
 // `char::escape_debug`, which is how the compiler quotes a doc comment's text.
-void append_escape_debug(std::string& out, char32_t c) {
+void append_escape_debug(Text& out, char32_t c) {
   switch (c) {
     case '\0':
       out += "\\0";
@@ -159,9 +159,9 @@ void append_escape_debug(std::string& out, char32_t c) {
 }
 
 // A character as a message shows it: itself when visible, else its escape.
-std::string shown(char32_t c) {
+Text shown(char32_t c) {
   if (c == kEof) return "end of input";
-  std::string out;
+  Text out;
   if (is_escaped_by_debug(c)) {
     append_unicode_escape(out, c);
   } else {
@@ -240,10 +240,8 @@ class Lexer {
   // --- Results ---------------------------------------------------------------------------------
 
   // A fixed message, made into text here rather than at each of the many error sites.
-  VORNIX_NOINLINE bool fail(size_t at, const char* message) {
-    return fail(at, std::string(message));
-  }
-  bool fail(size_t at, std::string message) {
+  VORNIX_NOINLINE bool fail(size_t at, const char* message) { return fail(at, Text(message)); }
+  bool fail(size_t at, Text message) {
     if (!error_) {
       const auto offset = base_ + static_cast<uint32_t>(at < src_.size() ? at : src_.size());
       const SourceMap::Location loc = map_.location(offset);
@@ -276,7 +274,7 @@ class Lexer {
     }
     if (!stack_.empty()) {
       const OpenGroup& g = stack_.back();
-      fail(g.lo, std::string("unclosed delimiter: `") + g.open + "`");
+      fail(g.lo, concat({"unclosed delimiter: `", {&g.open, 1}, "`"}));
     }
   }
 
@@ -357,7 +355,7 @@ class Lexer {
       punct();
       return true;
     }
-    return fail(start, "unknown start of token: " + shown(cp));
+    return fail(start, concat({"unknown start of token: ", shown(cp)}));
   }
 
   // --- Punctuation and groups ------------------------------------------------------------------
@@ -387,9 +385,10 @@ class Lexer {
   }
 
   bool close_group(char c) {
-    if (stack_.empty()) return fail(pos_, std::string("unexpected closing delimiter: `") + c + "`");
+    if (stack_.empty())
+      return fail(pos_, concat({"unexpected closing delimiter: `", {&c, 1}, "`"}));
     const OpenGroup g = stack_.back();
-    if (g.close != c) return fail(pos_, std::string("mismatched closing delimiter: `") + c + "`");
+    if (g.close != c) return fail(pos_, concat({"mismatched closing delimiter: `", {&c, 1}, "`"}));
     stack_.pop_back();
     map_.set_range(g.whole_handle, base_ + g.lo, base_ + static_cast<uint32_t>(pos_ + 1));
     map_.set_range(g.close_handle, base_ + static_cast<uint32_t>(pos_),
@@ -412,7 +411,7 @@ class Lexer {
     } else {
       Vec<char32_t> chars;
       for (size_t i = name; i < end; i += char_len(i)) chars.push_back(char_at(i));
-      std::string normal(src_.substr(start, name - start));
+      Text normal(src_.substr(start, name - start));
       for (char32_t c : to_nfc(chars)) append_utf8(normal, c);
       out_.push_ident(normal, span(start, end));
     }
@@ -424,8 +423,7 @@ class Lexer {
     const size_t end = skip_ident_continue(start + char_len(start));
     const char next = byte_at(end);
     if (next == '#' || next == '"' || next == '\'') {
-      return fail(start,
-                  "prefix `" + std::string(src_.substr(start, end - start)) + "` is unknown");
+      return fail(start, concat({"prefix `", src_.substr(start, end - start), "` is unknown"}));
     }
     push_ident(start, start, end);
     return true;
@@ -437,7 +435,7 @@ class Lexer {
     static constexpr std::array<std::string_view, 5> kNotRaw = {"_", "crate", "self", "super",
                                                                 "Self"};
     for (std::string_view word : kNotRaw) {
-      if (name == word) return fail(at, "`" + std::string(name) + "` cannot be a raw identifier");
+      if (name == word) return fail(at, concat({"`", name, "` cannot be a raw identifier"}));
     }
     return true;
   }
@@ -491,7 +489,7 @@ class Lexer {
     if (text.find('\r') == std::string_view::npos) {
       out_.push_literal(text, span(start, end));
     } else {
-      std::string lf;
+      Text lf;
       lf.reserve(text.size());
       for (char c : text) {
         if (c != '\r') lf.push_back(c);
@@ -523,8 +521,8 @@ class Lexer {
             if (h == kEof || h == '"' || h == '\'' || h == '\n') {
               return fail(at, "numeric character escape is too short"), 0;
             }
-            return fail(at + k,
-                        "invalid character in numeric character escape: `" + shown(h) + "`"),
+            return fail(at + k, concat({"invalid character in numeric character escape: `",
+                                        shown(h), "`"})),
                    0;
           }
         }
@@ -549,7 +547,7 @@ class Lexer {
         break;
     }
     if (c == kEof) return fail(at, "unterminated escape"), 0;
-    return fail(at, "unknown character escape: `" + shown(c) + "`"), 0;
+    return fail(at, concat({"unknown character escape: `", shown(c), "`"})), 0;
   }
 
   // After a backslash-newline the following whitespace belongs to the line break.
@@ -585,7 +583,7 @@ class Lexer {
         if (c == kEof || c == '"' || c == '\'' || c == '\n') {
           return fail(at, "unterminated unicode escape"), 0;
         }
-        return fail(i, "invalid character in unicode escape: `" + shown(c) + "`"), 0;
+        return fail(i, concat({"invalid character in unicode escape: `", shown(c), "`"})), 0;
       }
       if (++digits > 6) return fail(at, "overlong unicode escape"), 0;
       value = value * 16 + hex_value(c);
@@ -608,10 +606,10 @@ class Lexer {
   bool body_char(size_t i, QuoteMode mode, std::string_view what) {
     const char c = src_[i];
     if (c == '\r' && byte_at(i + 1) != '\n') {
-      return fail(i, "bare CR not allowed in " + std::string(what) + ", use \\r instead");
+      return fail(i, concat({"bare CR not allowed in ", what, ", use \\r instead"}));
     }
     if (is_byte_mode(mode) && static_cast<unsigned char>(c) >= 0x80) {
-      return fail(i, "non-ASCII character in " + std::string(what) + " literal");
+      return fail(i, concat({"non-ASCII character in ", what, " literal"}));
     }
     if (mode == QuoteMode::CStr && c == '\0') {
       return fail(i, "null characters in C string literals are not supported");
@@ -655,8 +653,9 @@ class Lexer {
     }
     if (byte_at(i) != '"') {
       if (at_end(i)) return fail(start, "unterminated raw string");
-      return fail(i, "found invalid character; only `#` is allowed in raw string delimitation: " +
-                         shown(char_at(i)));
+      return fail(
+          i, concat({"found invalid character; only `#` is allowed in raw string delimitation: ",
+                     shown(char_at(i))}));
     }
     ++i;
     const std::string_view what = mode == QuoteMode::ByteStr ? "raw byte string"
@@ -672,7 +671,7 @@ class Lexer {
           break;
         }
       } else if (src_[i] == '\r' && byte_at(i + 1) != '\n') {
-        return fail(i, "bare CR not allowed in " + std::string(what));
+        return fail(i, concat({"bare CR not allowed in ", what}));
       } else if (!body_char(i, mode, what)) {
         return false;
       }
@@ -722,10 +721,10 @@ class Lexer {
     } else {
       const char32_t c = char_at(body);
       if (c == '\'' || c == '\n' || c == '\r' || c == '\t') {
-        std::string escaped;
+        Text escaped;
         append_escape_debug(escaped, c);
-        return fail(body, std::string(byte ? "byte" : "character") +
-                              " constant must be escaped: `" + escaped + "`");
+        return fail(body, concat({byte ? "byte" : "character", " constant must be escaped: `",
+                                  escaped, "`"}));
       }
       if (byte && c >= 0x80) return fail(body, "non-ASCII character in byte literal");
       after = body + char_len(body);
@@ -791,14 +790,14 @@ class Lexer {
     if (is_float && base != 10) {
       static constexpr std::array<std::string_view, 3> kNames = {"binary", "octal", "hexadecimal"};
       const std::string_view name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
-      return fail(start, std::string(name) + " float literal is not supported");
+      return fail(start, concat({name, " float literal is not supported"}));
     }
     if (empty_exponent) return fail(start, "expected at least one digit in exponent");
     if (base == 2 || base == 8) {
       for (size_t k = start + 2; k < digits_end; ++k) {
         const char d = src_[k];
         if (d != '_' && d - '0' >= base) {
-          return fail(k, "invalid digit for a base " + std::to_string(base) + " literal");
+          return fail(k, concat({"invalid digit for a base ", Decimal(base), " literal"}));
         }
       }
     }
@@ -879,7 +878,7 @@ class Lexer {
   // A doc comment is the attribute `#[doc = "..."]` (`#![...]` for inner ones), every token of
   // it spanning the whole comment, its text quoted the way the compiler quotes it.
   bool doc_comment(DocStyle style, size_t lo, size_t hi, size_t text_lo, size_t text_hi) {
-    std::string literal = "\"";
+    Text literal = "\"";
     for (size_t i = text_lo; i < text_hi; i += char_len(i)) {
       if (src_[i] == '\r') {
         if (byte_at(i + 1) != '\n') return fail(i, "bare CR not allowed in doc-comment");

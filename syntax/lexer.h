@@ -5,11 +5,11 @@
 // lines and columns.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "syntax/opt.h"
+#include "syntax/text.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -22,11 +22,11 @@ class SourceMap {
     uint32_t column;  // 1-based, in characters
   };
 
-  explicit SourceMap(std::string file_name = "<input>") : file_name_(std::move(file_name)) {}
+  explicit SourceMap(std::string_view file_name = "<input>") : file_name_(file_name) {}
 
-  [[nodiscard]] const std::string& file_name() const { return file_name_; }
+  [[nodiscard]] const Text& file_name() const { return file_name_; }
   // The source of every lexed piece, in order; offsets are into this text.
-  [[nodiscard]] const std::string& text() const { return text_; }
+  [[nodiscard]] const Text& text() const { return text_; }
 
   // A new handle for bytes [lo, hi) of `text()`.
   uint32_t add_span(uint32_t lo, uint32_t hi);
@@ -44,8 +44,8 @@ class SourceMap {
   uint32_t add_source(std::string_view text);
 
  private:
-  std::string file_name_;
-  std::string text_;
+  Text file_name_;
+  Text text_;
   Vec<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
   // Start offsets of the lines of text_[0, lines_scanned_), extended on use.
   mutable Vec<uint32_t> line_starts_{0};
@@ -54,9 +54,9 @@ class SourceMap {
 };
 
 struct LexError {
-  std::string message;  // e.g. "unterminated double quote string", worded as the compiler does
-  uint32_t offset;      // byte offset into the map's text
-  uint32_t line;        // of `offset`, as `SourceMap::location` gives it
+  Text message;     // e.g. "unterminated double quote string", worded as the compiler does
+  uint32_t offset;  // byte offset into the map's text
+  uint32_t line;    // of `offset`, as `SourceMap::location` gives it
   uint32_t column;
 };
 

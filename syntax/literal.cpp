@@ -167,8 +167,8 @@ bool is_escape_whitespace(char c) {
 }
 
 // The content of a plain string literal with its escapes processed.
-Opt<std::string> unescape(std::string_view s) {
-  std::string out;
+Opt<Text> unescape(std::string_view s) {
+  Text out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -271,16 +271,18 @@ uint32_t div_rem(Limbs& n, uint32_t div) {
   return static_cast<uint32_t>(rem);
 }
 
-std::string to_decimal(Limbs n) {
+Text to_decimal(Limbs n) {
   while (!n.empty() && n.back() == 0) n.pop_back();
   if (n.empty()) return "0";
   Vec<uint32_t> chunks;  // base 10^9, least significant first
   while (!n.empty()) chunks.push_back(div_rem(n, 1000000000));
-  std::string out = std::to_string(chunks.back());
+  Text out;
+  out.append_decimal(chunks.back());
   for (size_t i = chunks.size() - 1; i-- > 0;) {
-    std::string part = std::to_string(chunks[i]);
-    out.append(9 - part.size(), '0');
-    out += part;
+    const Decimal part(chunks[i]);
+    const std::string_view digits = part;
+    for (size_t pad = digits.size(); pad < 9; ++pad) out.push_back('0');
+    out += digits;
   }
   return out;
 }
@@ -313,19 +315,19 @@ LitKind classify_literal(std::string_view text) {
   }
 }
 
-Opt<std::string> string_literal_value(std::string_view text) {
+Opt<Text> string_literal_value(std::string_view text) {
   if (classify_literal(text) != LitKind::Str) return none;
-  if (text[0] == 'r') return std::string(split_raw(text, 1)->content);
+  if (text[0] == 'r') return Text(split_raw(text, 1)->content);
   size_t close = find_closing_quote(text, 1, '"');
   return unescape(text.substr(1, close - 1));
 }
 
-Opt<std::string> integer_literal_digits(std::string_view text) {
+Opt<Text> integer_literal_digits(std::string_view text) {
   NumberShape n = read_number(text);
   if (!n.valid || n.is_float) return none;
-  std::string out = text[0] == '-' ? "-" : "";
+  Text out = text[0] == '-' ? "-" : "";
   if (n.base == 10) {
-    std::string digits;
+    Text digits;
     for (char c : n.digits) {
       if (c == '_' || (c == '0' && digits.empty())) continue;
       digits += c;

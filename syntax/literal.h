@@ -3,10 +3,10 @@
 // Literal tokens by kind, and their values.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "syntax/opt.h"
+#include "syntax/text.h"
 
 namespace syntax {
 
@@ -27,13 +27,13 @@ enum class LitKind : uint8_t {
 
 // The value of a string literal (plain or raw) after escape processing; nullopt for any other
 // text or an invalid escape.
-[[nodiscard]] Opt<std::string> string_literal_value(std::string_view text);
+[[nodiscard]] Opt<Text> string_literal_value(std::string_view text);
 
 // The decimal digits of an integer literal's value (any base, underscores and suffix dropped),
 // without leading zeros ("0" for zero); nullopt when the text is not an integer literal, and for
 // a binary, octal or hexadecimal literal wider than 65,536 bits, whose conversion would cost
 // time out of proportion to its length (the compiler accepts no integer above 128 bits).
-[[nodiscard]] Opt<std::string> integer_literal_digits(std::string_view text);
+[[nodiscard]] Opt<Text> integer_literal_digits(std::string_view text);
 
 // Decimal digits to an unsigned 64-bit value (the size type); on overflow the message of the
 // standard conversion: "number too large to fit in target type".

@@ -163,8 +163,8 @@ VORNIX_COLD MacroError expected_comma_or_close(const Cursor& c) {
 }
 
 VORNIX_COLD MacroError keyword_segment_error(const TokenStream& ts, TokenIndex ident) {
-  return MacroError::at_span(
-      ts.span(ident), "expected identifier, found keyword `" + std::string(ts.text(ident)) + "`");
+  return MacroError::at_span(ts.span(ident),
+                             concat({"expected identifier, found keyword `", ts.text(ident), "`"}));
 }
 
 // The arguments of the segment just read, where the style lets it have them; kNoNode for none.

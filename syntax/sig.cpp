@@ -7,7 +7,7 @@ namespace {
 
 MacroError keyword_error(const Cursor& c) {
   std::string_view w = c.stream().text(c.peek());
-  return c.error("expected identifier, found keyword `" + std::string(w) + "`");
+  return c.error(concat({"expected identifier, found keyword `", w, "`"}));
 }
 
 // SelfParam: `mut`? `self` (`:` Type)? | `&` Lifetime? `mut`? `self`

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "syntax/span.h"
+#include "syntax/text.h"
 #include "syntax/vec.h"
 
 namespace syntax {
@@ -168,7 +168,7 @@ class TokenStream {
 
   Vec<Token> tokens_;
   Vec<GroupSpans> group_spans_;
-  std::string text_;
+  Text text_;
 };
 
 // --- Debug forms, for the tests and the tool (syntax/token_debug.cpp; not in the macro crate) --
@@ -180,14 +180,14 @@ class TokenStream {
 // A one-line debug rendering in Rust-like form, for tests and messages: puncts with joint
 // spacing are glued to the next token, everything else is separated by one space. A string
 // value literal is shown quoted and escaped.
-[[nodiscard]] std::string to_source(const TokenStream& ts);
-[[nodiscard]] std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end);
+[[nodiscard]] Text to_source(const TokenStream& ts);
+[[nodiscard]] Text to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end);
 
 // A debug dump that shows every token with its spacing and spans, one per line.
-[[nodiscard]] std::string debug_dump(const TokenStream& ts);
+[[nodiscard]] Text debug_dump(const TokenStream& ts);
 
 // Escapes `value` into the text of a plain string literal (with its quotes) whose value is
 // exactly `value`, for any text.
-[[nodiscard]] std::string quote_string_literal(std::string_view value);
+[[nodiscard]] Text quote_string_literal(std::string_view value);
 
 }  // namespace syntax

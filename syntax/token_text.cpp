@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <string>
 
 #include "syntax/token_stream.h"
 
@@ -9,8 +8,8 @@
 namespace syntax {
 
 // Rust escapes (`\0`, `\u{7f}`), not JSON's (`\u0000`): tools/json.cpp cannot share this.
-std::string quote_string_literal(std::string_view value) {
-  std::string out;
+Text quote_string_literal(std::string_view value) {
+  Text out;
   out.reserve(value.size() + 2);
   out += '"';
   for (char c : value) {

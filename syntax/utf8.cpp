@@ -32,7 +32,7 @@ size_t invalid_utf8_at(std::string_view s) {
   return std::string_view::npos;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_utf8(Text& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {

@@ -4,8 +4,9 @@
 // it: one definition of a valid sequence (shortest form, no surrogates, at most U+10FFFF).
 
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "syntax/text.h"
 
 namespace syntax {
 
@@ -22,6 +23,6 @@ struct Utf8Char {
 [[nodiscard]] size_t invalid_utf8_at(std::string_view s);
 
 // Appends the UTF-8 encoding of `c`, a code point at most U+10FFFF.
-void append_utf8(std::string& out, char32_t c);
+void append_utf8(Text& out, char32_t c);
 
 }  // namespace syntax

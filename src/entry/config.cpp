@@ -1,6 +1,5 @@
 #include "src/entry/config.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "src/entry/lowercase.h"
@@ -10,20 +9,16 @@
 
 namespace vornix::entry {
 
+using syntax::concat;
 using syntax::LitKind;
 using syntax::MacroError;
 using syntax::Result;
 using syntax::Span;
 using syntax::Status;
+using syntax::Text;
 using syntax::TokenStream;
 
 namespace {
-
-std::string concat(std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  for (std::string_view p : pieces) out += p;
-  return out;
-}
 
 MacroError value_error(Span span, std::string_view name, std::string_view as) {
   return MacroError::at_span(span, concat({"Failed to parse value of `", name, "` as ", as, "."}));
@@ -62,7 +57,7 @@ FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
     if (text == written) return {flavor, {}};
   }
   for (const auto& [written, message] : kRenamedFlavors) {
-    if (text == written) return {syntax::none, std::string(message)};
+    if (text == written) return {syntax::none, Text(message)};
   }
   return {syntax::none,
           concat({"No such runtime flavor `", text,
@@ -79,27 +74,27 @@ FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
 }
 
 LitToken LitToken::of(const TokenStream& ts, syntax::TokenIndex i) {
-  if (ts.is_ident(i)) return {LitKind::Bool, std::string(ts.text(i))};
+  if (ts.is_ident(i)) return {LitKind::Bool, Text(ts.text(i))};
   if (ts.literal_form(i) == syntax::LiteralForm::StringValue) {
     return {LitKind::Str, syntax::quote_string_literal(ts.text(i))};
   }
-  return {syntax::classify_literal(ts.text(i)), std::string(ts.text(i))};
+  return {syntax::classify_literal(ts.text(i)), Text(ts.text(i))};
 }
 
 // --- Value readers -----------------------------------------------------------------------------
 
-Result<std::string> parse_string(const LitToken& lit, Span span, std::string_view name) {
+Result<Text> parse_string(const LitToken& lit, Span span, std::string_view name) {
   // A literal of no known form is taken as its text: another macro may have made it.
   if (lit.kind == LitKind::Verbatim) return lit.text;
   if (lit.kind == LitKind::Str) {
-    if (syntax::Opt<std::string> value = syntax::string_literal_value(lit.text)) return *value;
+    if (syntax::Opt<Text> value = syntax::string_literal_value(lit.text)) return *value;
   }
   return value_error(span, name, "string");
 }
 
 Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
   if (lit.kind != LitKind::Int) return value_error(span, name, "integer");
-  syntax::Opt<std::string> digits = syntax::integer_literal_digits(lit.text);
+  syntax::Opt<Text> digits = syntax::integer_literal_digits(lit.text);
   // Only an integer thousands of digits wide has no decimal form here, and it cannot fit.
   syntax::ParsedInt parsed =
       digits ? syntax::parse_usize_digits(*digits) : syntax::ParsedInt{0, syntax::kIntegerTooLarge};
@@ -117,7 +112,7 @@ Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
 
 Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name,
                                syntax::NestingLimit nesting) {
-  syntax::Opt<std::string> content;
+  syntax::Opt<Text> content;
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
   if (!content) return value_error(span, name, "path");
   // Whatever the lexer or the path parser says about the content, the user sees this message.
@@ -159,7 +154,7 @@ Status Configuration::set_worker_threads(const LitToken& lit, Span span) {
 
 Status Configuration::set_flavor(const LitToken& lit, Span span) {
   if (flavor_) return set_twice("flavor", span);
-  Result<std::string> text = parse_string(lit, span, "flavor");
+  Result<Text> text = parse_string(lit, span, "flavor");
   if (!text) return std::move(text).error();
   FromStr<RuntimeFlavor> flavor = runtime_flavor_from_str(*text);
   if (!flavor.value) return MacroError::at_span(span, std::move(flavor.message));
@@ -185,7 +180,7 @@ Status Configuration::set_crate_name(const LitToken& lit, Span span) {
 
 Status Configuration::set_unhandled_panic(const LitToken& lit, Span span) {
   if (unhandled_panic_) return set_twice("unhandled_panic", span);
-  Result<std::string> text = parse_string(lit, span, "unhandled_panic");
+  Result<Text> text = parse_string(lit, span, "unhandled_panic");
   if (!text) return std::move(text).error();
   FromStr<UnhandledPanic> behavior = unhandled_panic_from_str(*text);
   if (!behavior.value) return MacroError::at_span(span, std::move(behavior.message));
@@ -195,7 +190,7 @@ Status Configuration::set_unhandled_panic(const LitToken& lit, Span span) {
 
 Status Configuration::set_name(const LitToken& lit, Span span) {
   if (name_) return set_twice("name", span);
-  Result<std::string> name = parse_string(lit, span, "name");
+  Result<Text> name = parse_string(lit, span, "name");
   if (!name) return std::move(name).error();
   name_ = std::move(name).value();
   return syntax::ok_status();
@@ -255,13 +250,16 @@ constexpr std::pair<std::string_view, std::string_view> kBareFlavorNames[] = {
     {"single_threaded", "current_thread"},
 };
 
-std::string unknown_argument(std::string_view name) {
-  std::string out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
+Text unknown_argument(std::string_view name) {
+  Text out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
   for (const auto& [known, setter] : kArguments) {
     if (known != kArguments[0].first) out += ", ";
-    out += concat({"`", known, "`"});
+    out += '`';
+    out += known;
+    out += '`';
   }
-  return out + ".";
+  out += '.';
+  return out;
 }
 
 // The argument name of a path that is one identifier, as written (keywords included).
@@ -280,7 +278,7 @@ MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
   const syntax::TokenRange path = args.ast.paths[meta.path].range;
   syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, path, "Must have specified ident");
-  const std::string name = to_lower(*ident);
+  const Text name = to_lower(*ident);
   for (const auto& [bare, flavor] : kBareFlavorNames) {
     if (name == bare) {
       return MacroError::spanning(
@@ -300,7 +298,7 @@ MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
 Status take_name_value(Configuration& config, const MetaArgs& args, const syntax::Meta& meta) {
   syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, meta.range, "Must have specified ident");
-  const std::string name = to_lower(*ident);
+  const Text name = to_lower(*ident);
   const syntax::ExprNode& value = args.ast.exprs[meta.value];
   if (value.kind != syntax::ExprKind::Lit) {
     return MacroError::spanning(args.tokens, value.range, "Must be a literal");

@@ -1,7 +1,6 @@
 // `select_priv_declare_output_enum`: the output enum and mask type of one `select!` invocation.
 
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "src/select/select.h"
@@ -27,8 +26,8 @@ constexpr std::array<MaskWidth, 4> kMaskWidths = {{
     {64, "u64"},
 }};
 
-std::string branch_name(uint32_t i) {
-  return "_" + std::to_string(i);
+syntax::Text branch_name(uint32_t i) {
+  return syntax::concat({"_", syntax::Decimal(i)});
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ Expansion declare_output_enum(TokenStream input) {  // NOLINT(performance-unnece
   }
   b.q("> {");
   for (uint32_t i = 0; i < branch_count; ++i) {
-    const std::string name = branch_name(i);
+    const syntax::Text name = branch_name(i);
     b.ident(name).q("(").ident(name).q("),");
   }
   b.q("Disabled, } pub(super) type Mask = ").ident(mask).q(";");
