@@ -1,7 +1,6 @@
 #include "src/wire.h"
 
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "src/wire_errors.h"
@@ -21,7 +20,7 @@ namespace {
 // Token indices, text offsets and handles are 32-bit; below this size none of them can
 // overflow (the text of a stream is at most the input plus two bytes per identifier record,
 // and every record is longer than that).
-constexpr size_t kMaxInputBytes = std::numeric_limits<int32_t>::max();
+constexpr size_t kMaxInputBytes = INT32_MAX;
 
 // The most input bytes that a stream's first allocation is sized for.
 constexpr size_t kReserveCap = size_t{1} << 20;

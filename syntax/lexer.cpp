@@ -1,7 +1,6 @@
 #include "syntax/lexer.h"
 
 #include <array>
-#include <limits>
 
 #include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
@@ -258,7 +257,7 @@ class Lexer {
   // --- The token loop --------------------------------------------------------------------------
 
   void lex_all() {
-    if (src_.size() >= std::numeric_limits<uint32_t>::max() / 2) {
+    if (src_.size() >= UINT32_MAX / 2) {
       fail(0, "input too large");
       return;
     }

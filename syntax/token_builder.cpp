@@ -1,7 +1,5 @@
 #include "syntax/token_builder.h"
 
-#include <cstdio>
-
 namespace syntax {
 
 namespace {
@@ -22,9 +20,7 @@ TokenBuilder& TokenBuilder::close() {
 }
 
 TokenBuilder& TokenBuilder::usize_literal(uint64_t value, Span span) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lluusize", static_cast<unsigned long long>(value));
-  out_.push_literal(buf, span);
+  out_.push_literal(concat({Decimal(value), "usize"}), span);
   return *this;
 }
 
