@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 #include <span>
-#include <string_view>
 
 #include "src/lib.h"
 #include "src/wire.h"
+#include "syntax/text_view.h"
 #include "syntax/vec.h"
 
 namespace vornix {
@@ -23,7 +23,7 @@ int32_t hand_over(VornixBuffer* out, int32_t status, std::span<const uint8_t> by
   return status;
 }
 
-int32_t hand_over(VornixBuffer* out, int32_t status, std::string_view text) noexcept {
+int32_t hand_over(VornixBuffer* out, int32_t status, syntax::TextView text) noexcept {
   return hand_over(out, status, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 

@@ -66,7 +66,7 @@ const std::array<MacroEntry, 8> kMacroTable = {{
     {"select_priv_clean_pattern", MacroKind::FunctionLike, clean_pattern},
 }};
 
-int find_macro(std::string_view name) {
+int find_macro(syntax::TextView name) {
   for (size_t i = 0; i < kMacroTable.size(); ++i) {
     if (kMacroTable[i].name == name) return static_cast<int>(i);
   }

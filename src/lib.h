@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "src/expansion.h"
 #include "syntax/nesting_limit.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 
 namespace syntax {
@@ -20,7 +20,7 @@ namespace vornix {
 enum class MacroKind : uint8_t { Attribute, FunctionLike };
 
 struct MacroEntry {
-  std::string_view name;
+  syntax::TextView name;
   MacroKind kind;
   // Attribute macros get {args, item}; function-like macros get {input}. Input nested deeper
   // than `nesting` is refused.
@@ -30,7 +30,7 @@ struct MacroEntry {
 extern const std::array<MacroEntry, 8> kMacroTable;
 
 // Index in the table, or -1.
-[[nodiscard]] int find_macro(std::string_view name);
+[[nodiscard]] int find_macro(syntax::TextView name);
 
 // How many input streams macro `index` takes; 0 for an index outside the table.
 [[nodiscard]] size_t input_streams(uint32_t index);

@@ -1,9 +1,9 @@
 #include "src/wire.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "src/wire_errors.h"
+#include "syntax/text_view.h"
 
 namespace vornix::wire {
 
@@ -25,7 +25,7 @@ constexpr size_t kMaxInputBytes = INT32_MAX;
 // The most input bytes that a stream's first allocation is sized for.
 constexpr size_t kReserveCap = size_t{1} << 20;
 
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
+constexpr syntax::TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 // A bounds-checked reader: every read either succeeds in full or leaves `failed_` set.
 class ByteReader {
@@ -48,7 +48,7 @@ class ByteReader {
     return true;
   }
   // A u32 length followed by that many bytes.
-  [[nodiscard]] bool text(std::string_view& v) {
+  [[nodiscard]] bool text(syntax::TextView& v) {
     uint32_t len = 0;
     if (!u32(len) || bytes_.size() - pos_ < len) return false;
     v = {reinterpret_cast<const char*>(bytes_.data() + pos_), len};
@@ -101,7 +101,7 @@ class StreamReader {
           break;
         case InputTag::Ident: {
           uint8_t raw = 0;
-          std::string_view name;
+          syntax::TextView name;
           if (!in_.u8(raw) || !in_.text(name)) return fail(at, "truncated Ident");
           // A name spelled with the `r#` prefix would be taken for a raw identifier from here
           // on; the compiler never sends one, the flag says it.
@@ -119,7 +119,7 @@ class StreamReader {
           uint8_t ch = 0;
           uint8_t spacing = 0;
           if (!in_.u8(ch) || !in_.u8(spacing)) return fail(at, "truncated Punct");
-          if (ch == 0 || kPunctChars.find(static_cast<char>(ch)) == std::string_view::npos ||
+          if (ch == 0 || kPunctChars.find(static_cast<char>(ch)) == syntax::TextView::npos ||
               spacing > static_cast<uint8_t>(Spacing::Joint)) {
             return fail(at, "bad Punct");
           }
@@ -129,7 +129,7 @@ class StreamReader {
           break;
         }
         case InputTag::Literal: {
-          std::string_view text;
+          syntax::TextView text;
           if (!in_.text(text)) return fail(at, "truncated Literal");
           if (text.empty()) return fail(at, "empty Literal");
           push_leaf(ts, [&](Span s) { ts.push_literal(text, s); });
@@ -172,7 +172,7 @@ class StreamReader {
     ts.set_origin(i, add_tree());
   }
 
-  static syntax::Text fail(size_t at, std::string_view what) { return error_at(what, at); }
+  static syntax::Text fail(size_t at, syntax::TextView what) { return error_at(what, at); }
 
   ByteReader& in_;
   InputTrees& trees_;
@@ -209,7 +209,7 @@ class ByteWriter {
   }
   ByteWriter& put_span(Span s) { return put_u32(s.resolution).put_u32(s.position); }
   // A u32 length and the bytes; `record` must have counted both.
-  ByteWriter& put_text(std::string_view t) {
+  ByteWriter& put_text(syntax::TextView t) {
     put_u32(static_cast<uint32_t>(t.size()));
     if (!t.empty()) std::memcpy(at_, t.data(), t.size());
     at_ += t.size();
@@ -331,7 +331,7 @@ void write_output(const TokenStream& ts, const InputTrees* trees, syntax::Vec<ui
         break;
       case TokenKind::Ident: {
         bool raw = ts.is_raw_ident(i);
-        std::string_view name = ts.text(i).substr(raw ? 2 : 0);
+        syntax::TextView name = ts.text(i).substr(raw ? 2 : 0);
         w.record(OutputTag::Ident, 1 + kSpanBytes + kTextBytes + name.size())
             .put_u8(raw ? 1 : 0)
             .put_span(t.span)
@@ -345,7 +345,7 @@ void write_output(const TokenStream& ts, const InputTrees* trees, syntax::Vec<ui
             .put_span(t.span);
         break;
       case TokenKind::Literal: {
-        std::string_view text = ts.text(i);
+        syntax::TextView text = ts.text(i);
         w.record(ts.literal_form(i) == syntax::LiteralForm::StringValue ? OutputTag::StringLiteral
                                                                         : OutputTag::Literal,
                  kSpanBytes + kTextBytes + text.size())

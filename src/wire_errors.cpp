@@ -6,7 +6,7 @@ using syntax::concat;
 using syntax::Decimal;
 using syntax::Text;
 
-Text error_at(std::string_view what, size_t at) {
+Text error_at(syntax::TextView what, size_t at) {
   return concat({what, " at byte ", Decimal(at)});
 }
 

@@ -6,14 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/text.h"
+#include "syntax/text_view.h"
 
 namespace vornix::wire {
 
 // "<what> at byte <at>"
-[[nodiscard]] syntax::Text error_at(std::string_view what, size_t at);
+[[nodiscard]] syntax::Text error_at(syntax::TextView what, size_t at);
 // "unknown record tag <tag> at byte <at>"
 [[nodiscard]] syntax::Text unknown_tag_error(uint8_t tag, size_t at);
 // "more than <most> streams at byte <at>"

@@ -26,7 +26,7 @@ Opt<std::pair<uint32_t, uint32_t>> SourceMap::range(uint32_t handle) const {
   return ranges_[handle - 1];
 }
 
-uint32_t SourceMap::add_source(std::string_view text) {
+uint32_t SourceMap::add_source(TextView text) {
   if (!text_.empty() && text_.back() != '\n') text_.push_back('\n');
   const auto start = static_cast<uint32_t>(text_.size());
   text_.append(text);
@@ -55,14 +55,14 @@ SourceMap::Location SourceMap::location(uint32_t byte_offset) const {
   return {line, column};
 }
 
-std::string_view SourceMap::line_text(uint32_t line) const {
+TextView SourceMap::line_text(uint32_t line) const {
   scan_lines();
   if (line == 0 || line > line_starts_.size()) return {};
   const uint32_t begin = line_starts_[line - 1];
   uint32_t end =
       line < line_starts_.size() ? line_starts_[line] - 1 : static_cast<uint32_t>(text_.size());
   if (end > begin && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(begin, end - begin);
+  return TextView(text_).substr(begin, end - begin);
 }
 
 // --- Characters --------------------------------------------------------------------------------
@@ -70,10 +70,10 @@ std::string_view SourceMap::line_text(uint32_t line) const {
 namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+constexpr TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
 
 bool is_punct_char(char c) {
-  return c != '\0' && kPunctChars.find(c) != std::string_view::npos;
+  return c != '\0' && kPunctChars.find(c) != TextView::npos;
 }
 
 // Pattern_White_Space, the compiler's whitespace.
@@ -115,7 +115,7 @@ uint32_t hex_value(char32_t c) {
 }
 
 void append_unicode_escape(Text& out, char32_t c) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
+  constexpr TextView kDigits = "0123456789abcdef";
   out += "\\u{";
   int shift = 20;
   while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
@@ -192,7 +192,7 @@ enum class DocStyle : uint8_t { None, Outer, Inner };
 
 class Lexer {
  public:
-  Lexer(std::string_view src, uint32_t base, SourceMap& map) : src_(src), base_(base), map_(map) {}
+  Lexer(TextView src, uint32_t base, SourceMap& map) : src_(src), base_(base), map_(map) {}
 
   LexResult run() {
     lex_all();
@@ -261,7 +261,7 @@ class Lexer {
       fail(0, "input too large");
       return;
     }
-    if (size_t bad = invalid_utf8_at(src_); bad != std::string_view::npos) {
+    if (size_t bad = invalid_utf8_at(src_); bad != TextView::npos) {
       fail(bad, "stream did not contain valid UTF-8");
       return;
     }
@@ -402,7 +402,7 @@ class Lexer {
   // The compiler reads identifiers (not lifetimes) in NFC; the name starts at `name`, after any
   // `r#`.
   void push_ident(size_t start, size_t name, size_t end) {
-    const std::string_view text = src_.substr(start, end - start);
+    const TextView text = src_.substr(start, end - start);
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
@@ -430,10 +430,9 @@ class Lexer {
 
   // Raw names must be ones that a plain identifier could not already spell as a keyword path
   // segment.
-  bool check_raw_name(size_t at, std::string_view name) {
-    static constexpr std::array<std::string_view, 5> kNotRaw = {"_", "crate", "self", "super",
-                                                                "Self"};
-    for (std::string_view word : kNotRaw) {
+  bool check_raw_name(size_t at, TextView name) {
+    static constexpr std::array<TextView, 5> kNotRaw = {"_", "crate", "self", "super", "Self"};
+    for (TextView word : kNotRaw) {
       if (name == word) return fail(at, concat({"`", name, "` cannot be a raw identifier"}));
     }
     return true;
@@ -484,8 +483,8 @@ class Lexer {
   // The compiler reads a CRLF line break as LF before lexing, so a literal spanning lines holds
   // LF only (a bare CR never gets here).
   void push_literal(size_t start, size_t end) {
-    const std::string_view text = src_.substr(start, end - start);
-    if (text.find('\r') == std::string_view::npos) {
+    const TextView text = src_.substr(start, end - start);
+    if (text.find('\r') == TextView::npos) {
       out_.push_literal(text, span(start, end));
     } else {
       Text lf;
@@ -602,7 +601,7 @@ class Lexer {
   }
 
   // Checks one character of a quoted literal's body (not a backslash, not the closing quote).
-  bool body_char(size_t i, QuoteMode mode, std::string_view what) {
+  bool body_char(size_t i, QuoteMode mode, TextView what) {
     const char c = src_[i];
     if (c == '\r' && byte_at(i + 1) != '\n') {
       return fail(i, concat({"bare CR not allowed in ", what, ", use \\r instead"}));
@@ -618,9 +617,9 @@ class Lexer {
 
   // "...", b"...", c"..." starting at `start`, whose quote is after `prefix` bytes.
   bool quoted(size_t start, size_t prefix, QuoteMode mode) {
-    const std::string_view what = mode == QuoteMode::ByteStr ? "byte string"
-                                  : mode == QuoteMode::CStr  ? "C string"
-                                                             : "string";
+    const TextView what = mode == QuoteMode::ByteStr ? "byte string"
+                          : mode == QuoteMode::CStr  ? "C string"
+                                                     : "string";
     size_t i = start + prefix + 1;
     while (true) {
       if (at_end(i)) {
@@ -657,9 +656,9 @@ class Lexer {
                      shown(char_at(i))}));
     }
     ++i;
-    const std::string_view what = mode == QuoteMode::ByteStr ? "raw byte string"
-                                  : mode == QuoteMode::CStr  ? "raw C string"
-                                                             : "raw string";
+    const TextView what = mode == QuoteMode::ByteStr ? "raw byte string"
+                          : mode == QuoteMode::CStr  ? "raw C string"
+                                                     : "raw string";
     while (true) {
       if (at_end(i)) return fail(start, "unterminated raw string");
       if (src_[i] == '"') {
@@ -787,8 +786,8 @@ class Lexer {
       i = exponent(i + 1, empty_exponent);
     }
     if (is_float && base != 10) {
-      static constexpr std::array<std::string_view, 3> kNames = {"binary", "octal", "hexadecimal"};
-      const std::string_view name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
+      static constexpr std::array<TextView, 3> kNames = {"binary", "octal", "hexadecimal"};
+      const TextView name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
       return fail(start, concat({name, " float literal is not supported"}));
     }
     if (empty_exponent) return fail(start, "expected at least one digit in exponent");
@@ -897,7 +896,7 @@ class Lexer {
     return true;
   }
 
-  std::string_view src_;
+  TextView src_;
   uint32_t base_;
   SourceMap& map_;
   TokenStream out_;
@@ -908,12 +907,12 @@ class Lexer {
 
 }  // namespace
 
-LexResult lex(std::string_view source, SourceMap& map) {
+LexResult lex(TextView source, SourceMap& map) {
   const uint32_t base = map.add_source(source);
   return Lexer(source, base, map).run();
 }
 
-LexResult lex(std::string_view source) {
+LexResult lex(TextView source) {
   SourceMap map;
   return lex(source, map);
 }

@@ -6,7 +6,7 @@ namespace syntax {
 namespace {
 
 MacroError keyword_error(const Cursor& c) {
-  std::string_view w = c.stream().text(c.peek());
+  TextView w = c.stream().text(c.peek());
   return c.error(concat({"expected identifier, found keyword `", w, "`"}));
 }
 

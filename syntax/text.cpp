@@ -41,7 +41,7 @@ void Text::grow_to(size_t count) {
   capacity_ = grown;
 }
 
-Text& Text::append(std::string_view text) {
+Text& Text::append(TextView text) {
   if (text.empty()) return *this;
   if (size_ + text.size() > capacity_) {
     // The bytes may be this text's own, which growing frees: keep where they start.
@@ -59,12 +59,12 @@ Text& Text::append_decimal(uint64_t value) {
   return append(Decimal(value));
 }
 
-Text concat(std::initializer_list<std::string_view> pieces) {
+Text concat(std::initializer_list<TextView> pieces) {
   size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
+  for (TextView piece : pieces) total += piece.size();
   Text out;
   out.reserve(total);
-  for (std::string_view piece : pieces) out.append(piece);
+  for (TextView piece : pieces) out.append(piece);
   return out;
 }
 

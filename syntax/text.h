@@ -4,12 +4,14 @@
 // UTF-8, with no terminating zero. The standard string is left out of the core because its
 // header and its member templates, which libstdc++ does not instantiate once for all, cost the
 // compiler more in every unit than the whole of what the core does with text; this type is a
-// buffer whose growing lives in one source.
+// buffer whose growing lives in one source. Like `TextView`, it converts to the tests' and the
+// tool's standard strings and views.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
+
+#include "syntax/text_view.h"
 
 namespace syntax {
 
@@ -17,8 +19,8 @@ class Text {
  public:
   Text() noexcept = default;
   // Implicit by design: messages are made from literals and views at many call sites.
-  Text(std::string_view text) { append(text); }             // NOLINT
-  Text(const char* text) : Text(std::string_view(text)) {}  // NOLINT
+  Text(TextView text) { append(text); }             // NOLINT
+  Text(const char* text) : Text(TextView(text)) {}  // NOLINT
   Text(const Text& other) : Text(other.view()) {}
   Text(Text&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;
@@ -32,14 +34,18 @@ class Text {
   [[nodiscard]] bool empty() const { return size_ == 0; }
   [[nodiscard]] const char* data() const { return data_; }
   [[nodiscard]] char* data() { return data_; }
-  [[nodiscard]] std::string_view view() const { return {data_, size_}; }
-  operator std::string_view() const { return view(); }  // NOLINT: read as a view everywhere
+  [[nodiscard]] TextView view() const { return {data_, size_}; }
+  operator TextView() const { return view(); }  // NOLINT: read as a view everywhere
+  template <OtherText Other>
+  operator Other() const {  // NOLINT
+    return Other(data_, size_);
+  }
   [[nodiscard]] const char* begin() const { return data_; }
   [[nodiscard]] const char* end() const { return data_ + size_; }
   char& operator[](size_t i) { return data_[i]; }
   char operator[](size_t i) const { return data_[i]; }
   [[nodiscard]] char back() const { return data_[size_ - 1]; }
-  [[nodiscard]] std::string_view substr(size_t pos, size_t count = std::string_view::npos) const {
+  [[nodiscard]] TextView substr(size_t pos, size_t count = TextView::npos) const {
     return view().substr(pos, count);
   }
 
@@ -54,19 +60,24 @@ class Text {
     data_[size_++] = c;
   }
   // `text` may lie in this text.
-  Text& append(std::string_view text);
+  Text& append(TextView text);
   // The decimal digits of `value`.
   Text& append_decimal(uint64_t value);
-  Text& operator+=(std::string_view text) { return append(text); }
+  Text& operator+=(TextView text) { return append(text); }
   Text& operator+=(char c) {
     push_back(c);
     return *this;
   }
 
-  friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Text& a, TextView b) { return a.view() == b; }
+  // Exact on both sides, so that it is chosen over the other type's own comparison.
+  template <OtherText Other>
+  friend bool operator==(const Text& a, const Other& b) {
+    return a.view() == TextView(b);
+  }
   // For the tests' and the tool's streams, whose headers the core does not include.
   template <class Stream>
-  friend auto operator<<(Stream& out, const Text& text) -> decltype(out << std::string_view()) {
+  friend auto operator<<(Stream& out, const Text& text) -> decltype(out << TextView()) {
     return out << text.view();
   }
 
@@ -80,15 +91,13 @@ class Text {
 };
 
 // The pieces one after the other, in one allocation.
-[[nodiscard]] Text concat(std::initializer_list<std::string_view> pieces);
+[[nodiscard]] Text concat(std::initializer_list<TextView> pieces);
 
 // The decimal digits of a number, as a piece of `concat`.
 class Decimal {
  public:
   explicit Decimal(uint64_t value);
-  operator std::string_view() const {
-    return {digits_ + start_, sizeof digits_ - start_};
-  }  // NOLINT
+  operator TextView() const { return {digits_ + start_, sizeof digits_ - start_}; }  // NOLINT
 
  private:
   char digits_[20];  // enough for 2^64 - 1

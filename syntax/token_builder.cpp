@@ -24,7 +24,7 @@ TokenBuilder& TokenBuilder::usize_literal(uint64_t value, Span span) {
   return *this;
 }
 
-TokenBuilder& TokenBuilder::q(std::string_view t) {
+TokenBuilder& TokenBuilder::q(TextView t) {
   size_t i = 0;
   while (i < t.size()) {
     char c = t[i];

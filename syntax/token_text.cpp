@@ -8,7 +8,7 @@
 namespace syntax {
 
 // Rust escapes (`\0`, `\u{7f}`), not JSON's (`\u0000`): tools/json.cpp cannot share this.
-Text quote_string_literal(std::string_view value) {
+Text quote_string_literal(TextView value) {
   Text out;
   out.reserve(value.size() + 2);
   out += '"';

@@ -20,22 +20,22 @@ using syntax::TokenStream;
 
 namespace {
 
-MacroError value_error(Span span, std::string_view name, std::string_view as) {
+MacroError value_error(Span span, syntax::TextView name, syntax::TextView as) {
   return MacroError::at_span(span, concat({"Failed to parse value of `", name, "` as ", as, "."}));
 }
 
-MacroError set_twice(std::string_view name, Span span) {
+MacroError set_twice(syntax::TextView name, Span span) {
   return MacroError::at_span(span, concat({"`", name, "` set multiple times."}));
 }
 
-constexpr std::pair<std::string_view, RuntimeFlavor> kFlavors[] = {
+constexpr std::pair<syntax::TextView, RuntimeFlavor> kFlavors[] = {
     {"current_thread", RuntimeFlavor::CurrentThread},
     {"multi_thread", RuntimeFlavor::MultiThread},
     {"local", RuntimeFlavor::Local},
 };
 
 // Names of earlier versions, answered with a hint rather than "no such flavor".
-constexpr std::pair<std::string_view, std::string_view> kRenamedFlavors[] = {
+constexpr std::pair<syntax::TextView, syntax::TextView> kRenamedFlavors[] = {
     {"single_thread", "The single threaded runtime flavor is called `current_thread`."},
     {"basic_scheduler",
      "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
@@ -43,7 +43,7 @@ constexpr std::pair<std::string_view, std::string_view> kRenamedFlavors[] = {
      "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."},
 };
 
-constexpr std::pair<std::string_view, UnhandledPanic> kUnhandledPanics[] = {
+constexpr std::pair<syntax::TextView, UnhandledPanic> kUnhandledPanics[] = {
     {"ignore", UnhandledPanic::Ignore},
     {"shutdown_runtime", UnhandledPanic::ShutdownRuntime},
 };
@@ -52,7 +52,7 @@ constexpr std::pair<std::string_view, UnhandledPanic> kUnhandledPanics[] = {
 
 // --- Look-ups ----------------------------------------------------------------------------------
 
-FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
+FromStr<RuntimeFlavor> runtime_flavor_from_str(syntax::TextView text) {
   for (const auto& [written, flavor] : kFlavors) {
     if (text == written) return {flavor, {}};
   }
@@ -64,7 +64,7 @@ FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
                   "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."})};
 }
 
-FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
+FromStr<UnhandledPanic> unhandled_panic_from_str(syntax::TextView text) {
   for (const auto& [written, behavior] : kUnhandledPanics) {
     if (text == written) return {behavior, {}};
   }
@@ -83,7 +83,7 @@ LitToken LitToken::of(const TokenStream& ts, syntax::TokenIndex i) {
 
 // --- Value readers -----------------------------------------------------------------------------
 
-Result<Text> parse_string(const LitToken& lit, Span span, std::string_view name) {
+Result<Text> parse_string(const LitToken& lit, Span span, syntax::TextView name) {
   // A literal of no known form is taken as its text: another macro may have made it.
   if (lit.kind == LitKind::Verbatim) return lit.text;
   if (lit.kind == LitKind::Str) {
@@ -92,7 +92,7 @@ Result<Text> parse_string(const LitToken& lit, Span span, std::string_view name)
   return value_error(span, name, "string");
 }
 
-Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
+Result<uint64_t> parse_int(const LitToken& lit, Span span, syntax::TextView name) {
   if (lit.kind != LitKind::Int) return value_error(span, name, "integer");
   syntax::Opt<Text> digits = syntax::integer_literal_digits(lit.text);
   // Only an integer thousands of digits wide has no decimal form here, and it cannot fit.
@@ -105,12 +105,12 @@ Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name
   return parsed.value;
 }
 
-Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
+Result<bool> parse_bool(const LitToken& lit, Span span, syntax::TextView name) {
   if (lit.kind != LitKind::Bool) return value_error(span, name, "bool");
   return lit.text == "true";
 }
 
-Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name,
+Result<TokenStream> parse_path(const LitToken& lit, Span span, syntax::TextView name,
                                syntax::NestingLimit nesting) {
   syntax::Opt<Text> content;
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
@@ -139,7 +139,7 @@ Configuration::Configuration(bool is_test, bool rt_multi_thread, syntax::Nesting
       rt_multi_thread_(rt_multi_thread),
       default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
 
-std::string_view Configuration::macro_name() const {
+syntax::TextView Configuration::macro_name() const {
   return is_test_ ? "vornix::test" : "vornix::main";
 }
 
@@ -199,7 +199,7 @@ Status Configuration::set_name(const LitToken& lit, Span span) {
 Result<FinalConfig> Configuration::build() const {
   const RuntimeFlavor flavor = flavor_.value_or(default_flavor_);
   const bool multi_thread = flavor == RuntimeFlavor::MultiThread;
-  const auto needs = [&](std::string_view option, std::string_view wanted, Span span) {
+  const auto needs = [&](syntax::TextView option, syntax::TextView wanted, Span span) {
     return MacroError::at_span(
         span, concat({"The `", option, "` option requires the `", wanted,
                       "` runtime flavor. Use `#[", macro_name(), "(flavor = \"", wanted, "\")]`"}));
@@ -234,7 +234,7 @@ namespace {
 using Setter = Status (Configuration::*)(const LitToken&, Span);
 
 // The arguments by canonical name, in the order the messages list them.
-constexpr std::pair<std::string_view, Setter> kArguments[] = {
+constexpr std::pair<syntax::TextView, Setter> kArguments[] = {
     {"flavor", &Configuration::set_flavor},
     {"worker_threads", &Configuration::set_worker_threads},
     {"start_paused", &Configuration::set_start_paused},
@@ -244,13 +244,13 @@ constexpr std::pair<std::string_view, Setter> kArguments[] = {
 };
 
 // Bare names that users write for a flavor, and the flavor to suggest.
-constexpr std::pair<std::string_view, std::string_view> kBareFlavorNames[] = {
+constexpr std::pair<syntax::TextView, syntax::TextView> kBareFlavorNames[] = {
     {"threaded_scheduler", "multi_thread"}, {"multi_thread", "multi_thread"},
     {"basic_scheduler", "current_thread"},  {"current_thread", "current_thread"},
     {"single_threaded", "current_thread"},
 };
 
-Text unknown_argument(std::string_view name) {
+Text unknown_argument(syntax::TextView name) {
   Text out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
   for (const auto& [known, setter] : kArguments) {
     if (known != kArguments[0].first) out += ", ";
@@ -263,7 +263,7 @@ Text unknown_argument(std::string_view name) {
 }
 
 // The argument name of a path that is one identifier, as written (keywords included).
-syntax::Opt<std::string_view> single_ident(const MetaArgs& args, syntax::PathId id) {
+syntax::Opt<syntax::TextView> single_ident(const MetaArgs& args, syntax::PathId id) {
   const syntax::PathNode& path = args.ast.paths[id];
   if (path.leading_colon || path.qself != syntax::kNoNode || path.segments.size() != 1 ||
       path.segments[0].args != syntax::kNoNode) {
@@ -274,9 +274,9 @@ syntax::Opt<std::string_view> single_ident(const MetaArgs& args, syntax::PathId 
 
 // A bare name is never a valid argument; the message says what was probably meant.
 MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
-                           std::string_view macro_name) {
+                           syntax::TextView macro_name) {
   const syntax::TokenRange path = args.ast.paths[meta.path].range;
-  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<syntax::TextView> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, path, "Must have specified ident");
   const Text name = to_lower(*ident);
   for (const auto& [bare, flavor] : kBareFlavorNames) {
@@ -296,7 +296,7 @@ MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
 }
 
 Status take_name_value(Configuration& config, const MetaArgs& args, const syntax::Meta& meta) {
-  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<syntax::TextView> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, meta.range, "Must have specified ident");
   const Text name = to_lower(*ident);
   const syntax::ExprNode& value = args.ast.exprs[meta.value];
@@ -325,7 +325,7 @@ Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, bool
                                 "the `async` keyword is missing from the function declaration");
   }
   Configuration config(is_test, rt_multi_thread, args.nesting);
-  const std::string_view macro_name = config.macro_name();
+  const syntax::TextView macro_name = config.macro_name();
   for (const syntax::Meta& meta : args.items) {
     switch (meta.kind) {
       case syntax::MetaKind::Path:

@@ -45,7 +45,7 @@ bool cased_beyond_ignorable(const syntax::Vec<uint32_t>& cps, size_t i, int step
 
 }  // namespace
 
-syntax::Text to_lower(std::string_view text) {
+syntax::Text to_lower(syntax::TextView text) {
   syntax::Text out;
   out.reserve(text.size());
   bool ascii = true;

@@ -1,9 +1,9 @@
 // `select_priv_declare_output_enum`: the output enum and mask type of one `select!` invocation.
 
 #include <array>
-#include <string_view>
 
 #include "src/select/select.h"
+#include "syntax/text_view.h"
 #include "syntax/token_builder.h"
 
 namespace vornix::select {
@@ -16,7 +16,7 @@ namespace {
 
 struct MaskWidth {
   uint32_t max_branches;
-  std::string_view type;
+  syntax::TextView type;
 };
 // The narrowest type first: one bit per branch.
 constexpr std::array<MaskWidth, 4> kMaskWidths = {{
@@ -38,7 +38,7 @@ Expansion declare_output_enum(TokenStream input) {  // NOLINT(performance-unnece
   if (input.empty() || !input.is_group(0)) return Expansion::stopped("unexpected macro input");
   const uint32_t branch_count = input.count_trees(1, input.group_end(0));
 
-  std::string_view mask;
+  syntax::TextView mask;
   for (const MaskWidth& width : kMaskWidths) {
     if (branch_count <= width.max_branches) {
       mask = width.type;

@@ -83,7 +83,7 @@ TEST(Text, ConcatenatesPiecesAndNumbers) {
       {UINT64_MAX, "18446744073709551615"},
   };
   for (const auto& n : numbers) {
-    EXPECT_EQ(std::string_view(Decimal(n.value)), n.digits);
+    EXPECT_EQ(TextView(Decimal(n.value)), n.digits);
     Text appended = "#";
     appended.append_decimal(n.value);
     EXPECT_EQ(appended, "#" + std::string(n.digits));
