@@ -30,7 +30,7 @@ constexpr syntax::TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 // A bounds-checked reader: every read either succeeds in full or leaves `failed_` set.
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit ByteReader(ByteView bytes) : bytes_(bytes) {}
 
   [[nodiscard]] bool at_end() const { return pos_ == bytes_.size(); }
   [[nodiscard]] size_t position() const { return pos_; }
@@ -57,7 +57,7 @@ class ByteReader {
   }
 
  private:
-  std::span<const uint8_t> bytes_;
+  ByteView bytes_;
   size_t pos_ = 0;
 };
 
@@ -226,7 +226,7 @@ constexpr size_t kTextBytes = 4;  // plus the text
 
 }  // namespace
 
-DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
+DecodedInput read_input(ByteView bytes, size_t most_streams) {
   DecodedInput result;
   if (bytes.size() > kMaxInputBytes) {
     result.error = "input too large";

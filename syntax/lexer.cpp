@@ -1,7 +1,5 @@
 #include "syntax/lexer.h"
 
-#include <array>
-
 #include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
 #include "syntax/unicode_xid.h"
@@ -431,7 +429,7 @@ class Lexer {
   // Raw names must be ones that a plain identifier could not already spell as a keyword path
   // segment.
   bool check_raw_name(size_t at, TextView name) {
-    static constexpr std::array<TextView, 5> kNotRaw = {"_", "crate", "self", "super", "Self"};
+    static constexpr TextView kNotRaw[] = {"_", "crate", "self", "super", "Self"};
     for (TextView word : kNotRaw) {
       if (name == word) return fail(at, concat({"`", name, "` cannot be a raw identifier"}));
     }
@@ -786,7 +784,7 @@ class Lexer {
       i = exponent(i + 1, empty_exponent);
     }
     if (is_float && base != 10) {
-      static constexpr std::array<TextView, 3> kNames = {"binary", "octal", "hexadecimal"};
+      static constexpr TextView kNames[] = {"binary", "octal", "hexadecimal"};
       const TextView name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
       return fail(start, concat({name, " float literal is not supported"}));
     }

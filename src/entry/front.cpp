@@ -1,7 +1,5 @@
 #include "src/entry/front.h"
 
-#include <array>
-
 #include "src/entry/config.h"
 #include "src/entry/entry.h"
 #include "src/entry/error_tokens.h"
@@ -19,10 +17,10 @@ using syntax::TokenStream;
 namespace {
 
 // Paths of the standard test attribute; "*" stands for any segment (the edition's prelude).
-constexpr std::array<std::array<syntax::TextView, 4>, 2> kTestAttributePaths = {{
+constexpr syntax::TextView kTestAttributePaths[][4] = {
     {"core", "prelude", "*", "test"},
     {"std", "prelude", "*", "test"},
-}};
+};
 
 // The check that belongs to the front end itself; it runs before the arguments are read.
 using FrontCheck = syntax::Opt<MacroError> (*)(const ItemFn&);

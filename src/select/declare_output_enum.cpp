@@ -1,7 +1,5 @@
 // `select_priv_declare_output_enum`: the output enum and mask type of one `select!` invocation.
 
-#include <array>
-
 #include "src/select/select.h"
 #include "syntax/text_view.h"
 #include "syntax/token_builder.h"
@@ -19,12 +17,12 @@ struct MaskWidth {
   syntax::TextView type;
 };
 // The narrowest type first: one bit per branch.
-constexpr std::array<MaskWidth, 4> kMaskWidths = {{
+constexpr MaskWidth kMaskWidths[] = {
     {8, "u8"},
     {16, "u16"},
     {32, "u32"},
     {64, "u64"},
-}};
+};
 
 syntax::Text branch_name(uint32_t i) {
   return syntax::concat({"_", syntax::Decimal(i)});
