@@ -21,6 +21,8 @@ class Text {
   // Implicit by design: messages are made from literals and views at many call sites.
   Text(TextView text) { append(text); }             // NOLINT
   Text(const char* text) : Text(TextView(text)) {}  // NOLINT
+  template <OtherText Other>
+  Text(const Other& text) : Text(TextView(text)) {}  // NOLINT
   Text(const Text& other) : Text(other.view()) {}
   Text(Text&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;

@@ -41,7 +41,6 @@ class TextView {
   }
 
   [[nodiscard]] constexpr size_t size() const { return size_; }
-  [[nodiscard]] constexpr size_t length() const { return size_; }
   [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
   [[nodiscard]] constexpr const char* data() const { return data_; }
   [[nodiscard]] constexpr const char* begin() const { return data_; }
@@ -56,11 +55,6 @@ class TextView {
     const size_t rest = size_ - pos;
     return {data_ + pos, count < rest ? count : rest};
   }
-  constexpr void remove_prefix(size_t count) {
-    data_ += count;
-    size_ -= count;
-  }
-  constexpr void remove_suffix(size_t count) { size_ -= count; }
 
   [[nodiscard]] constexpr size_t find(char c, size_t pos = 0) const {
     for (size_t i = pos; i < size_; ++i) {
@@ -68,27 +62,9 @@ class TextView {
     }
     return npos;
   }
-  [[nodiscard]] constexpr size_t find(TextView piece, size_t pos = 0) const {
-    if (piece.size_ > size_) return npos;
-    for (size_t i = pos; i + piece.size_ <= size_; ++i) {
-      if (substr(i, piece.size_) == piece) return i;
-    }
-    return npos;
-  }
-  [[nodiscard]] constexpr size_t find_first_of(TextView set, size_t pos = 0) const {
-    for (size_t i = pos; i < size_; ++i) {
-      if (set.find(data_[i]) != npos) return i;
-    }
-    return npos;
-  }
   [[nodiscard]] constexpr bool starts_with(TextView prefix) const {
     return prefix.size_ <= size_ && substr(0, prefix.size_) == prefix;
   }
-  [[nodiscard]] constexpr bool starts_with(char c) const { return size_ != 0 && data_[0] == c; }
-  [[nodiscard]] constexpr bool ends_with(TextView suffix) const {
-    return suffix.size_ <= size_ && substr(size_ - suffix.size_) == suffix;
-  }
-  [[nodiscard]] constexpr bool ends_with(char c) const { return size_ != 0 && back() == c; }
 
   // For the tests' and the tool's streams, whose headers the core does not include.
   template <class Stream>

@@ -502,8 +502,8 @@ class Printer {
                                          ? syntax::Text(ts_.text(group + 3))
                                          : syntax::string_literal_value(ts_.text(group + 3));
     // `////` is no doc comment, and a joint punctuation token before it would lose its spacing.
-    if (!text || text->view().find_first_of("\r\n") != std::string_view::npos ||
-        (!inner && text->view().starts_with('/')) || (has_prev_ && prev_.ends_joint)) {
+    if (!text || std::string_view(*text).find_first_of("\r\n") != std::string_view::npos ||
+        (!inner && std::string_view(*text).starts_with('/')) || (has_prev_ && prev_.ends_joint)) {
       return i;
     }
     std::string comment = (inner ? "//!" : "///") + std::string(*text);

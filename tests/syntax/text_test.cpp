@@ -92,5 +92,53 @@ TEST(Text, ConcatenatesPiecesAndNumbers) {
   EXPECT_EQ(concat({"more than ", Decimal(64), " streams", "", "!"}), "more than 64 streams!");
 }
 
+// Positions past the end clamp as the standard view's do, so a reader that slices at the end of
+// the text gets an empty view rather than bytes beyond it.
+TEST(TextView, SlicesFindsAndComparesLikeTheStandardView) {
+  const TextView v = "r#match";
+  const std::string_view s = "r#match";
+  const struct {
+    size_t pos;
+    size_t count;
+  } slices[] = {{0, 2}, {2, TextView::npos}, {7, 1}, {9, 3}, {3, 0}, {0, 100}};
+  for (const auto& slice : slices) {
+    const size_t pos = slice.pos < s.size() ? slice.pos : s.size();
+    EXPECT_EQ(v.substr(slice.pos, slice.count), s.substr(pos, slice.count));
+  }
+  for (char c : {'r', '#', 'h', 'x'}) {
+    EXPECT_EQ(v.find(c), s.find(c)) << c;
+    EXPECT_EQ(v.find(c, 3), s.find(c, 3)) << c;
+  }
+  EXPECT_TRUE(v.starts_with("r#"));
+  EXPECT_FALSE(v.starts_with("r#match!"));
+  EXPECT_FALSE(TextView("ab") == TextView("abc"));
+  EXPECT_FALSE(TextView("abd") == TextView("abc"));
+  EXPECT_TRUE(TextView() == TextView(""));
+  // The tables of keywords and arguments are compared while compiling.
+  static_assert(TextView("crate") == TextView("crate") && !(TextView("crate") == "crates"));
+  static_assert(TextView("crate").substr(1, 2) == "ra");
+}
+
+// The tests and the tool hand standard strings to the core and read its text back as them;
+// comparisons must pick one meaning whichever side the standard type is on.
+TEST(TextView, ConvertsAndComparesWithStandardText) {
+  const std::string owned = "value";
+  const std::string_view view = owned;
+  const TextView from_string = owned;
+  const TextView from_view = view;
+  EXPECT_EQ(from_string.data(), owned.data());
+  EXPECT_EQ(from_view.size(), 5u);
+  const std::string back = from_view;
+  const std::string_view back_view = from_string;
+  EXPECT_EQ(back, "value");
+  EXPECT_EQ(back_view.data(), owned.data());
+  EXPECT_TRUE(from_view == view && view == from_view && from_view == owned && owned == from_view);
+  EXPECT_TRUE(from_view != std::string_view("valuE"));
+  const Text text = view;
+  EXPECT_TRUE(text == view && view == text && text == owned && owned == text);
+  EXPECT_EQ(std::string(text), owned);
+  EXPECT_EQ((testing::Message() << text << TextView("!")).GetString(), "value!");
+}
+
 }  // namespace
 }  // namespace syntax
