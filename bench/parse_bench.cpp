@@ -55,7 +55,8 @@ template <class Parse>
 void run(benchmark::State& state, const std::string& src, Parse parse) {
   LexResult lexed = lex(src);
   if (lexed.error) {
-    state.SkipWithError(lexed.error->message.c_str());
+    const std::string message(lexed.error->message);
+    state.SkipWithError(message.c_str());
     return;
   }
   const TokenStream& ts = lexed.tokens;

@@ -66,7 +66,7 @@ void WireInput::add_stream(const TokenStream& ts, GroupSending sending) {
         // The compiler sends a literal's source text; a value made by the lexer goes quoted.
         put_text(ts.literal_form(i) == syntax::LiteralForm::StringValue
                      ? syntax::quote_string_literal(ts.text(i))
-                     : std::string(ts.text(i)));
+                     : syntax::Text(ts.text(i)));
         break;
     }
     ++shape_.spans;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 #include <span>
-#include <string_view>
 
 #include "src/lib.h"
 #include "src/wire.h"
+#include "syntax/text_view.h"
 #include "syntax/vec.h"
 
 namespace vornix {
@@ -23,7 +23,7 @@ int32_t hand_over(VornixBuffer* out, int32_t status, std::span<const uint8_t> by
   return status;
 }
 
-int32_t hand_over(VornixBuffer* out, int32_t status, std::string_view text) noexcept {
+int32_t hand_over(VornixBuffer* out, int32_t status, syntax::TextView text) noexcept {
   return hand_over(out, status, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
@@ -69,7 +69,8 @@ extern "C" int32_t vornix_macros_expand(uint32_t macro_index, const uint8_t* inp
       return hand_over(out, VORNIX_STATUS_INTERNAL, "wrong number of input streams");
     }
     if (!decoded.ok())
-      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+      return hand_over(out, VORNIX_STATUS_INTERNAL,
+                       syntax::concat({"malformed input: ", decoded.error}));
     vornix::Expansion result = vornix::expand(macro_index, decoded.streams);
     if (result.stop) {
       return hand_over(out, result.internal ? VORNIX_STATUS_INTERNAL : VORNIX_STATUS_STOP,
@@ -86,7 +87,8 @@ extern "C" int32_t vornix_macros_roundtrip(const uint8_t* input, size_t input_le
   return guarded(out, [&] {
     vornix::wire::DecodedInput decoded = vornix::read(input, input_len, SIZE_MAX);
     if (!decoded.ok())
-      return hand_over(out, VORNIX_STATUS_INTERNAL, "malformed input: " + decoded.error);
+      return hand_over(out, VORNIX_STATUS_INTERNAL,
+                       syntax::concat({"malformed input: ", decoded.error}));
     syntax::Vec<uint8_t> bytes;
     for (syntax::TokenStream& ts : decoded.streams) {
       ts.clear_origins();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "syntax/opt.h"
+#include "syntax/text.h"
 #include "syntax/token_stream.h"
 
 namespace vornix {
@@ -13,12 +12,12 @@ namespace vornix {
 // this library, which the bridge reports as such.
 struct [[nodiscard]] Expansion {
   syntax::TokenStream tokens;
-  syntax::Opt<std::string> stop;
+  syntax::Opt<syntax::Text> stop;
   bool internal = false;
 
   static Expansion of(syntax::TokenStream tokens) { return {std::move(tokens), syntax::none}; }
-  static Expansion stopped(std::string message) { return {{}, std::move(message)}; }
-  static Expansion failed(std::string message) { return {{}, std::move(message), true}; }
+  static Expansion stopped(syntax::Text message) { return {{}, std::move(message)}; }
+  static Expansion failed(syntax::Text message) { return {{}, std::move(message), true}; }
 };
 
 }  // namespace vornix

@@ -64,7 +64,7 @@ const std::array<MacroEntry, kMacroCount> kMacroTable = {{
 #undef VORNIX_FUNCTION_LIKE
 }};
 
-int find_macro(std::string_view name) {
+int find_macro(syntax::TextView name) {
   for (size_t i = 0; i < kMacroTable.size(); ++i) {
     if (kMacroTable[i].name == name) return static_cast<int>(i);
   }

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-#include <string_view>
 
 #include "src/expansion.h"
 #include "syntax/nesting_limit.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 
 namespace syntax {
@@ -21,7 +21,7 @@ namespace vornix {
 enum class MacroKind : uint8_t { Attribute, FunctionLike };
 
 struct MacroEntry {
-  std::string_view name;
+  syntax::TextView name;
   MacroKind kind;
   // Attribute macros get {args, item}; function-like macros get {input}. Input nested deeper
   // than `nesting` is refused.
@@ -29,7 +29,7 @@ struct MacroEntry {
 };
 
 inline constexpr size_t kMacroCount =
-    std::initializer_list<std::string_view>{
+    std::initializer_list<const char*>{
 #define VORNIX_ATTRIBUTE(name, ...) #name,
 #define VORNIX_FUNCTION_LIKE(name, ...) #name,
 #include "src/macros.def"
@@ -41,7 +41,7 @@ inline constexpr size_t kMacroCount =
 extern const std::array<MacroEntry, kMacroCount> kMacroTable;
 
 // Index in the table, or -1.
-[[nodiscard]] int find_macro(std::string_view name);
+[[nodiscard]] int find_macro(syntax::TextView name);
 
 // How many input streams macro `index` takes; 0 for an index outside the table.
 [[nodiscard]] size_t input_streams(uint32_t index);

@@ -1,10 +1,9 @@
 #include "src/wire.h"
 
 #include <cstring>
-#include <limits>
-#include <string_view>
 
 #include "src/wire_errors.h"
+#include "syntax/text_view.h"
 
 namespace vornix::wire {
 
@@ -21,17 +20,17 @@ namespace {
 // Token indices, text offsets and handles are 32-bit; below this size none of them can
 // overflow (the text of a stream is at most the input plus two bytes per identifier record,
 // and every record is longer than that).
-constexpr size_t kMaxInputBytes = std::numeric_limits<int32_t>::max();
+constexpr size_t kMaxInputBytes = INT32_MAX;
 
 // The most input bytes that a stream's first allocation is sized for.
 constexpr size_t kReserveCap = size_t{1} << 20;
 
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
+constexpr syntax::TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 // A bounds-checked reader: every read either succeeds in full or leaves `failed_` set.
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit ByteReader(ByteView bytes) : bytes_(bytes) {}
 
   [[nodiscard]] bool at_end() const { return pos_ == bytes_.size(); }
   [[nodiscard]] size_t position() const { return pos_; }
@@ -49,7 +48,7 @@ class ByteReader {
     return true;
   }
   // A u32 length followed by that many bytes.
-  [[nodiscard]] bool text(std::string_view& v) {
+  [[nodiscard]] bool text(syntax::TextView& v) {
     uint32_t len = 0;
     if (!u32(len) || bytes_.size() - pos_ < len) return false;
     v = {reinterpret_cast<const char*>(bytes_.data() + pos_), len};
@@ -58,7 +57,7 @@ class ByteReader {
   }
 
  private:
-  std::span<const uint8_t> bytes_;
+  ByteView bytes_;
   size_t pos_ = 0;
 };
 
@@ -70,7 +69,7 @@ class StreamReader {
       : in_(in), trees_(trees), next_span_(next_span) {}
 
   // Empty on success, else what was wrong.
-  [[nodiscard]] std::string read(TokenStream& ts) {
+  [[nodiscard]] syntax::Text read(TokenStream& ts) {
     open_content();
     for (;;) {
       size_t at = in_.position();
@@ -102,13 +101,14 @@ class StreamReader {
           break;
         case InputTag::Ident: {
           uint8_t raw = 0;
-          std::string_view name;
+          syntax::TextView name;
           if (!in_.u8(raw) || !in_.text(name)) return fail(at, "truncated Ident");
           // A name spelled with the `r#` prefix would be taken for a raw identifier from here
           // on; the compiler never sends one, the flag says it.
           if (raw > 1 || name.empty() || name.starts_with("r#")) return fail(at, "bad Ident");
           if (raw) {
-            scratch_.assign("r#");
+            scratch_.clear();
+            scratch_.append("r#");
             scratch_.append(name);
             name = scratch_;
           }
@@ -119,7 +119,7 @@ class StreamReader {
           uint8_t ch = 0;
           uint8_t spacing = 0;
           if (!in_.u8(ch) || !in_.u8(spacing)) return fail(at, "truncated Punct");
-          if (ch == 0 || kPunctChars.find(static_cast<char>(ch)) == std::string_view::npos ||
+          if (ch == 0 || kPunctChars.find(static_cast<char>(ch)) == syntax::TextView::npos ||
               spacing > static_cast<uint8_t>(Spacing::Joint)) {
             return fail(at, "bad Punct");
           }
@@ -129,7 +129,7 @@ class StreamReader {
           break;
         }
         case InputTag::Literal: {
-          std::string_view text;
+          syntax::TextView text;
           if (!in_.text(text)) return fail(at, "truncated Literal");
           if (text.empty()) return fail(at, "empty Literal");
           push_leaf(ts, [&](Span s) { ts.push_literal(text, s); });
@@ -172,14 +172,14 @@ class StreamReader {
     ts.set_origin(i, add_tree());
   }
 
-  static std::string fail(size_t at, std::string_view what) { return error_at(what, at); }
+  static syntax::Text fail(size_t at, syntax::TextView what) { return error_at(what, at); }
 
   ByteReader& in_;
   InputTrees& trees_;
   uint32_t& next_span_;
   syntax::Vec<TokenIndex> open_;
   syntax::Vec<Level> levels_;
-  std::string scratch_;
+  syntax::Text scratch_;
 };
 
 // Writes records into `out`, growing it once per record rather than once per field.
@@ -209,7 +209,7 @@ class ByteWriter {
   }
   ByteWriter& put_span(Span s) { return put_u32(s.resolution).put_u32(s.position); }
   // A u32 length and the bytes; `record` must have counted both.
-  ByteWriter& put_text(std::string_view t) {
+  ByteWriter& put_text(syntax::TextView t) {
     put_u32(static_cast<uint32_t>(t.size()));
     if (!t.empty()) std::memcpy(at_, t.data(), t.size());
     at_ += t.size();
@@ -226,7 +226,7 @@ constexpr size_t kTextBytes = 4;  // plus the text
 
 }  // namespace
 
-DecodedInput read_input(std::span<const uint8_t> bytes, size_t most_streams) {
+DecodedInput read_input(ByteView bytes, size_t most_streams) {
   DecodedInput result;
   if (bytes.size() > kMaxInputBytes) {
     result.error = "input too large";
@@ -331,7 +331,7 @@ void write_output(const TokenStream& ts, const InputTrees* trees, syntax::Vec<ui
         break;
       case TokenKind::Ident: {
         bool raw = ts.is_raw_ident(i);
-        std::string_view name = ts.text(i).substr(raw ? 2 : 0);
+        syntax::TextView name = ts.text(i).substr(raw ? 2 : 0);
         w.record(OutputTag::Ident, 1 + kSpanBytes + kTextBytes + name.size())
             .put_u8(raw ? 1 : 0)
             .put_span(t.span)
@@ -345,7 +345,7 @@ void write_output(const TokenStream& ts, const InputTrees* trees, syntax::Vec<ui
             .put_span(t.span);
         break;
       case TokenKind::Literal: {
-        std::string_view text = ts.text(i);
+        syntax::TextView text = ts.text(i);
         w.record(ts.literal_form(i) == syntax::LiteralForm::StringValue ? OutputTag::StringLiteral
                                                                         : OutputTag::Literal,
                  kSpanBytes + kTextBytes + text.size())

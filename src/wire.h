@@ -49,8 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <string>
+#include <type_traits>
 
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
@@ -78,10 +77,32 @@ struct InputTrees {
   syntax::Vec<uint32_t> content_size;
 };
 
+// The bytes of one call's input. The standard span's header, with the ranges machinery that it
+// brings, costs a compile unit more than the whole reader that takes one.
+class ByteView {
+ public:
+  ByteView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  // The tests' byte vectors.
+  template <class Bytes>
+  requires requires(const Bytes& b) {
+    b.size();
+    requires std::is_same_v<decltype(b.data()), const uint8_t*>;
+  }
+  ByteView(const Bytes& bytes) : ByteView(bytes.data(), bytes.size()) {}  // NOLINT
+
+  [[nodiscard]] const uint8_t* data() const { return data_; }
+  [[nodiscard]] size_t size() const { return size_; }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
 struct [[nodiscard]] DecodedInput {
   syntax::Vec<syntax::TokenStream> streams;
   InputTrees trees;
-  std::string error;  // empty when the input was well formed
+  syntax::Text error;  // empty when the input was well formed
   // The input holds more streams than the call takes (the error says so too).
   bool too_many_streams = false;
 
@@ -92,8 +113,7 @@ struct [[nodiscard]] DecodedInput {
 // (truncated, unknown tags or values, groups that do not balance within their stream, more
 // streams than that) gives an error saying where, never a partial read. Whatever the bytes say,
 // the memory taken stays proportional to their number.
-[[nodiscard]] DecodedInput read_input(std::span<const uint8_t> bytes,
-                                      size_t most_streams = SIZE_MAX);
+[[nodiscard]] DecodedInput read_input(ByteView bytes, size_t most_streams = SIZE_MAX);
 
 // Appends the records of `ts` and End to `out`. Runs of tokens that make up a whole content of
 // `trees` go back as that content; without `trees` (or with tokens that have no origin) every

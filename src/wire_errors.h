@@ -6,16 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "syntax/text.h"
+#include "syntax/text_view.h"
 
 namespace vornix::wire {
 
 // "<what> at byte <at>"
-[[nodiscard]] std::string error_at(std::string_view what, size_t at);
+[[nodiscard]] syntax::Text error_at(syntax::TextView what, size_t at);
 // "unknown record tag <tag> at byte <at>"
-[[nodiscard]] std::string unknown_tag_error(uint8_t tag, size_t at);
+[[nodiscard]] syntax::Text unknown_tag_error(uint8_t tag, size_t at);
 // "more than <most> streams at byte <at>"
-[[nodiscard]] std::string too_many_streams_error(size_t most, size_t at);
+[[nodiscard]] syntax::Text too_many_streams_error(size_t most, size_t at);
 
 }  // namespace vornix::wire

@@ -26,7 +26,7 @@ bool Cursor::peek_ident() const {
   return i < end_ && ts_->is_ident(i);
 }
 
-bool Cursor::peek_ident(std::string_view word) const {
+bool Cursor::peek_ident(TextView word) const {
   TokenIndex i = peek();
   return i < end_ && ts_->is_ident(i, word);
 }
@@ -36,7 +36,7 @@ bool Cursor::peek_punct(char c) const {
   return i < end_ && ts_->is_punct(i, c);
 }
 
-bool Cursor::peek_puncts(std::string_view chars) const {
+bool Cursor::peek_puncts(TextView chars) const {
   TokenIndex i = peek();
   for (size_t k = 0; k < chars.size(); ++k) {
     if (i >= end_ || !ts_->is_punct(i, chars[k])) return false;
@@ -65,7 +65,7 @@ bool Cursor::peek_lifetime() const {
   return j < end_ && ts_->is_ident(j);
 }
 
-bool Cursor::peek_nth_ident(uint32_t n, std::string_view word) const {
+bool Cursor::peek_nth_ident(uint32_t n, TextView word) const {
   TokenIndex i = peek_nth(n);
   return i < end_ && ts_->is_ident(i, word);
 }
@@ -85,7 +85,7 @@ void Cursor::bump_n(uint32_t n) {
   for (uint32_t k = 0; k < n; ++k) bump();
 }
 
-TokenIndex Cursor::eat_ident(std::string_view word) {
+TokenIndex Cursor::eat_ident(TextView word) {
   return peek_ident(word) ? bump() : kNoToken;
 }
 
@@ -93,7 +93,7 @@ TokenIndex Cursor::eat_punct(char c) {
   return peek_punct(c) ? bump() : kNoToken;
 }
 
-TokenIndex Cursor::eat_puncts(std::string_view chars) {
+TokenIndex Cursor::eat_puncts(TextView chars) {
   if (!peek_puncts(chars)) return kNoToken;
   TokenIndex first = peek();
   bump_n(static_cast<uint32_t>(chars.size()));
@@ -109,15 +109,15 @@ Span error_span_of(const TokenStream& ts, TokenIndex i) {
 }
 
 MacroError Cursor::error(const char* message) const {
-  return error(std::string(message));
+  return error(Text(message));
 }
 
-MacroError Cursor::error(std::string message) const {
+MacroError Cursor::error(Text message) const {
   TokenIndex i = peek();
   if (i == end_) {
     // At the top level there is no closing delimiter: the end is the invocation itself.
     Span at = scope_ == Delimiter::None ? Span::call_site() : scope_close_;
-    return MacroError::at_span(at, "unexpected end of input, " + message);
+    return MacroError::at_span(at, concat({"unexpected end of input, ", message}));
   }
   return MacroError::at_span(error_span_of(*ts_, i), std::move(message));
 }
@@ -143,17 +143,17 @@ Status Cursor::expect_end() const {
 }
 
 namespace {
-void add_expected(std::string& list, int& count, std::string_view what) {
+void add_expected(Text& list, int& count, TextView what) {
   if (count > 0) list += ", ";
   list += what;
   ++count;
 }
-std::string quoted(std::string_view s) {
-  return "`" + std::string(s) + "`";
+Text quoted(TextView s) {
+  return concat({"`", s, "`"});
 }
 }  // namespace
 
-bool Lookahead::peek_ident(std::string_view word) {
+bool Lookahead::peek_ident(TextView word) {
   if (cursor_->peek_ident(word)) return true;
   add_expected(expected_, count_, quoted(word));
   return false;
@@ -161,11 +161,11 @@ bool Lookahead::peek_ident(std::string_view word) {
 
 bool Lookahead::peek_punct(char c) {
   if (cursor_->peek_punct(c)) return true;
-  add_expected(expected_, count_, quoted(std::string_view(&c, 1)));
+  add_expected(expected_, count_, quoted(TextView(&c, 1)));
   return false;
 }
 
-bool Lookahead::peek_puncts(std::string_view chars) {
+bool Lookahead::peek_puncts(TextView chars) {
   if (cursor_->peek_puncts(chars)) return true;
   add_expected(expected_, count_, quoted(chars));
   return false;
@@ -197,14 +197,14 @@ bool Lookahead::peek_lifetime() {
   return false;
 }
 
-void Lookahead::expect(std::string_view what) {
+void Lookahead::expect(TextView what) {
   add_expected(expected_, count_, what);
 }
 
 MacroError Lookahead::error() const {
   if (count_ == 0) return cursor_->error("unexpected token");
-  if (count_ == 1) return cursor_->error("expected " + expected_);
-  return cursor_->error("expected one of: " + expected_);
+  if (count_ == 1) return cursor_->error(concat({"expected ", expected_}));
+  return cursor_->error(concat({"expected one of: ", expected_}));
 }
 
 }  // namespace syntax

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "syntax/macro_error.h"
 #include "syntax/opt.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 
 namespace syntax {
@@ -34,15 +32,15 @@ class Cursor {
 
   // Token tests on the next visible token (false at the end).
   [[nodiscard]] bool peek_ident() const;
-  [[nodiscard]] bool peek_ident(std::string_view word) const;
+  [[nodiscard]] bool peek_ident(TextView word) const;
   [[nodiscard]] bool peek_punct(char c) const;
   // A run of punctuation such as "::", "->", "..=": every character but the last joint.
-  [[nodiscard]] bool peek_puncts(std::string_view chars) const;
+  [[nodiscard]] bool peek_puncts(TextView chars) const;
   [[nodiscard]] bool peek_literal() const;
   [[nodiscard]] bool peek_group(Delimiter d) const;
   [[nodiscard]] bool peek_lifetime() const;  // `'` joint, then an identifier
   // Same tests `n` trees ahead.
-  [[nodiscard]] bool peek_nth_ident(uint32_t n, std::string_view word) const;
+  [[nodiscard]] bool peek_nth_ident(uint32_t n, TextView word) const;
   [[nodiscard]] bool peek_nth_punct(uint32_t n, char c) const;
 
   // Moves past the next visible tree and returns its index. Must not be at the end.
@@ -50,9 +48,9 @@ class Cursor {
   // Moves past `n` single punctuation tokens (a run matched by `peek_puncts`).
   void bump_n(uint32_t n);
   // Consumes the token if it matches; returns its index or kNoToken.
-  TokenIndex eat_ident(std::string_view word);
+  TokenIndex eat_ident(TextView word);
   TokenIndex eat_punct(char c);
-  TokenIndex eat_puncts(std::string_view chars);  // index of the first of the run
+  TokenIndex eat_puncts(TextView chars);  // index of the first of the run
 
   // A cursor over the content of the delimited group `group` (an index from `peek()`).
   [[nodiscard]] Cursor enter(TokenIndex group) const;
@@ -64,7 +62,7 @@ class Cursor {
   // An error about the next token: at its span (the opening delimiter of a group), or, at the
   // end, "unexpected end of input, " + message at the scope's closing delimiter (the call site
   // at the top level).
-  [[nodiscard]] MacroError error(std::string message) const;
+  [[nodiscard]] MacroError error(Text message) const;
   // The same for a fixed message: the text is made here rather than at each of the parsers'
   // many error sites.
   [[nodiscard]] MacroError error(const char* message) const;
@@ -91,20 +89,20 @@ class Cursor {
 class Lookahead {
  public:
   explicit Lookahead(const Cursor& cursor) : cursor_(&cursor) {}
-  bool peek_ident(std::string_view word);
+  bool peek_ident(TextView word);
   bool peek_punct(char c);
-  bool peek_puncts(std::string_view chars);
+  bool peek_puncts(TextView chars);
   bool peek_group(Delimiter d);
   bool peek_any_ident();  // described as "identifier"
   bool peek_literal();    // described as "literal"
   bool peek_lifetime();   // described as "lifetime"
   // Adds a description without peeking (for a test made by other means).
-  void expect(std::string_view what);
+  void expect(TextView what);
   [[nodiscard]] MacroError error() const;
 
  private:
   const Cursor* cursor_;
-  std::string expected_;
+  Text expected_;
   int count_ = 0;
 };
 

@@ -9,12 +9,12 @@
 // of nesting costs several frames, and they carry no result objects.
 
 #include <initializer_list>
-#include <string_view>
 
 #include "syntax/literal.h"
 #include "syntax/opt.h"
 #include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
+#include "syntax/text_view.h"
 #include "syntax/vec.h"
 
 namespace syntax {
@@ -42,7 +42,7 @@ Prec next(Prec p) {
 }
 
 struct BinOpSpelling {
-  std::string_view chars;
+  TextView chars;
   Prec prec;
 };
 
@@ -74,14 +74,14 @@ Opt<BinOp> peek_binop(const Cursor& c) {
 }
 
 // Words that can start an expression although they are keywords.
-constexpr std::string_view kExprKeywords[] = {
+constexpr TextView kExprKeywords[] = {
     "async", "break", "const",  "continue", "crate",  "false", "for",  "if",
     "let",   "loop",  "match",  "move",     "return", "self",  "Self", "static",
     "super", "true",  "unsafe", "while",    "yield",  "_",
 };
 
-bool is_expr_keyword(std::string_view word) {
-  for (std::string_view k : kExprKeywords) {
+bool is_expr_keyword(TextView word) {
+  for (TextView k : kExprKeywords) {
     if (k == word) return true;
   }
   return false;
@@ -104,7 +104,7 @@ bool can_begin_expr(const Cursor& c, ExprRestriction r) {
     case TokenKind::Literal:
       return true;
     case TokenKind::Ident: {
-      std::string_view w = ts.text(i);
+      TextView w = ts.text(i);
       return !is_keyword(w) || is_expr_keyword(w);
     }
     case TokenKind::Group:
@@ -166,9 +166,9 @@ Failed fail(Ctx& x, MacroError e) {
 Failed fail_here(Ctx& x, const char* message) {
   return fail(x, x.c.error(message));
 }
-Failed fail_expected(Ctx& x, std::initializer_list<std::string_view> puncts) {
+Failed fail_expected(Ctx& x, std::initializer_list<TextView> puncts) {
   Lookahead look(x.c);
-  for (std::string_view s : puncts) look.peek_puncts(s);
+  for (TextView s : puncts) look.peek_puncts(s);
   return fail(x, look.error());
 }
 
@@ -339,7 +339,7 @@ Shape parse_unary(Ctx& x, ExprRestriction r) {
 }
 
 // A tuple index after `.`: `0`, or `0.1` which the lexer reads as one float.
-bool is_tuple_index(std::string_view text) {
+bool is_tuple_index(TextView text) {
   bool dot = false;
   bool digit_after_dot = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -643,7 +643,7 @@ Shape parse_async(Ctx& x, ExprRestriction r) {
 }
 
 // Primary expressions introduced by a word.
-Shape parse_word(Ctx& x, ExprRestriction r, std::string_view w) {
+Shape parse_word(Ctx& x, ExprRestriction r, TextView w) {
   Cursor& c = x.c;
   if (w == "if") return parse_if(x);
   if (w == "match") return parse_match(x);
@@ -688,7 +688,7 @@ Shape parse_primary(Ctx& x, ExprRestriction r) {
       s.lit = i;
       return s;
     case TokenKind::Ident: {
-      std::string_view w = ts.text(i);
+      TextView w = ts.text(i);
       if (w == "true" || w == "false") {
         c.bump();
         s.kind = ExprKind::Lit;
@@ -762,12 +762,12 @@ Shape parse_stmt_like_expr(Ctx& x) {
 }
 
 // Item keywords, after which a statement is an item that is skipped as tokens.
-constexpr std::string_view kItemKeywords[] = {
+constexpr TextView kItemKeywords[] = {
     "fn", "struct", "enum", "trait", "impl", "mod", "use", "extern", "static", "type", "pub",
 };
 
 bool peek_item(const Cursor& c) {
-  for (std::string_view k : kItemKeywords) {
+  for (TextView k : kItemKeywords) {
     if (c.peek_ident(k)) {
       // `static ||` and `static move ||` are closures.
       return k != "static" || !(c.peek_nth_punct(1, '|') || c.peek_nth_ident(1, "move"));

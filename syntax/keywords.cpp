@@ -5,7 +5,8 @@
 #include "syntax/keywords.h"
 
 #include <cstring>
-#include <string_view>
+
+#include "syntax/text_view.h"
 
 namespace syntax {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Strict and reserved keywords of the 2018 and later editions, less `try`: code of the 2015
 // edition still calls `try!(...)`, and a later edition's compiler rejects it on its own.
-constexpr std::string_view kKeywords[] = {
+constexpr TextView kKeywords[] = {
     "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
     "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
     "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
@@ -25,7 +26,7 @@ constexpr std::string_view kKeywords[] = {
 constexpr size_t kLongestKeyword = 8;
 static_assert(
     [] {
-      for (std::string_view k : kKeywords) {
+      for (TextView k : kKeywords) {
         if (k.empty() || k.size() > kLongestKeyword) return false;
       }
       return true;
@@ -34,11 +35,11 @@ static_assert(
 
 }  // namespace
 
-bool is_keyword(std::string_view word) {
+bool is_keyword(TextView word) {
   // Most identifiers are longer than any keyword, or differ in length or first letter from all
   // but a few.
   if (word.empty() || word.size() > kLongestKeyword) return false;
-  for (std::string_view k : kKeywords) {
+  for (TextView k : kKeywords) {
     if (k.size() == word.size() && k[0] == word[0] &&
         std::memcmp(k.data(), word.data(), k.size()) == 0) {
       return true;
@@ -47,7 +48,7 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
-bool is_path_keyword(std::string_view word) {
+bool is_path_keyword(TextView word) {
   return word == "crate" || word == "self" || word == "Self" || word == "super";
 }
 

@@ -1,8 +1,5 @@
 #include "syntax/lexer.h"
 
-#include <array>
-#include <limits>
-
 #include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
 #include "syntax/unicode_xid.h"
@@ -27,7 +24,7 @@ Opt<std::pair<uint32_t, uint32_t>> SourceMap::range(uint32_t handle) const {
   return ranges_[handle - 1];
 }
 
-uint32_t SourceMap::add_source(std::string_view text) {
+uint32_t SourceMap::add_source(TextView text) {
   if (!text_.empty() && text_.back() != '\n') text_.push_back('\n');
   const auto start = static_cast<uint32_t>(text_.size());
   text_.append(text);
@@ -56,14 +53,14 @@ SourceMap::Location SourceMap::location(uint32_t byte_offset) const {
   return {line, column};
 }
 
-std::string_view SourceMap::line_text(uint32_t line) const {
+TextView SourceMap::line_text(uint32_t line) const {
   scan_lines();
   if (line == 0 || line > line_starts_.size()) return {};
   const uint32_t begin = line_starts_[line - 1];
   uint32_t end =
       line < line_starts_.size() ? line_starts_[line] - 1 : static_cast<uint32_t>(text_.size());
   if (end > begin && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(begin, end - begin);
+  return TextView(text_).substr(begin, end - begin);
 }
 
 // --- Characters --------------------------------------------------------------------------------
@@ -71,10 +68,10 @@ std::string_view SourceMap::line_text(uint32_t line) const {
 namespace {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
-constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
+constexpr TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?";
 
 bool is_punct_char(char c) {
-  return c != '\0' && kPunctChars.find(c) != std::string_view::npos;
+  return c != '\0' && kPunctChars.find(c) != TextView::npos;
 }
 
 // Pattern_White_Space, the compiler's whitespace.
@@ -115,8 +112,8 @@ uint32_t hex_value(char32_t c) {
   return c - 'A' + 10;
 }
 
-void append_unicode_escape(std::string& out, char32_t c) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
+void append_unicode_escape(Text& out, char32_t c) {
+  constexpr TextView kDigits = "0123456789abcdef";
   out += "\\u{";
   int shift = 20;
   while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
@@ -125,7 +122,7 @@ void append_unicode_escape(std::string& out, char32_t c) {
 }
 
 // `char::escape_debug`, which is how the compiler quotes a doc comment's text.
-void append_escape_debug(std::string& out, char32_t c) {
+void append_escape_debug(Text& out, char32_t c) {
   switch (c) {
     case '\0':
       out += "\\0";
@@ -159,9 +156,9 @@ void append_escape_debug(std::string& out, char32_t c) {
 }
 
 // A character as a message shows it: itself when visible, else its escape.
-std::string shown(char32_t c) {
+Text shown(char32_t c) {
   if (c == kEof) return "end of input";
-  std::string out;
+  Text out;
   if (is_escaped_by_debug(c)) {
     append_unicode_escape(out, c);
   } else {
@@ -193,7 +190,7 @@ enum class DocStyle : uint8_t { None, Outer, Inner };
 
 class Lexer {
  public:
-  Lexer(std::string_view src, uint32_t base, SourceMap& map) : src_(src), base_(base), map_(map) {}
+  Lexer(TextView src, uint32_t base, SourceMap& map) : src_(src), base_(base), map_(map) {}
 
   LexResult run() {
     lex_all();
@@ -240,10 +237,8 @@ class Lexer {
   // --- Results ---------------------------------------------------------------------------------
 
   // A fixed message, made into text here rather than at each of the many error sites.
-  VORNIX_NOINLINE bool fail(size_t at, const char* message) {
-    return fail(at, std::string(message));
-  }
-  bool fail(size_t at, std::string message) {
+  VORNIX_NOINLINE bool fail(size_t at, const char* message) { return fail(at, Text(message)); }
+  bool fail(size_t at, Text message) {
     if (!error_) {
       const auto offset = base_ + static_cast<uint32_t>(at < src_.size() ? at : src_.size());
       const SourceMap::Location loc = map_.location(offset);
@@ -260,11 +255,11 @@ class Lexer {
   // --- The token loop --------------------------------------------------------------------------
 
   void lex_all() {
-    if (src_.size() >= std::numeric_limits<uint32_t>::max() / 2) {
+    if (src_.size() >= UINT32_MAX / 2) {
       fail(0, "input too large");
       return;
     }
-    if (size_t bad = invalid_utf8_at(src_); bad != std::string_view::npos) {
+    if (size_t bad = invalid_utf8_at(src_); bad != TextView::npos) {
       fail(bad, "stream did not contain valid UTF-8");
       return;
     }
@@ -276,7 +271,7 @@ class Lexer {
     }
     if (!stack_.empty()) {
       const OpenGroup& g = stack_.back();
-      fail(g.lo, std::string("unclosed delimiter: `") + g.open + "`");
+      fail(g.lo, concat({"unclosed delimiter: `", {&g.open, 1}, "`"}));
     }
   }
 
@@ -357,7 +352,7 @@ class Lexer {
       punct();
       return true;
     }
-    return fail(start, "unknown start of token: " + shown(cp));
+    return fail(start, concat({"unknown start of token: ", shown(cp)}));
   }
 
   // --- Punctuation and groups ------------------------------------------------------------------
@@ -387,9 +382,10 @@ class Lexer {
   }
 
   bool close_group(char c) {
-    if (stack_.empty()) return fail(pos_, std::string("unexpected closing delimiter: `") + c + "`");
+    if (stack_.empty())
+      return fail(pos_, concat({"unexpected closing delimiter: `", {&c, 1}, "`"}));
     const OpenGroup g = stack_.back();
-    if (g.close != c) return fail(pos_, std::string("mismatched closing delimiter: `") + c + "`");
+    if (g.close != c) return fail(pos_, concat({"mismatched closing delimiter: `", {&c, 1}, "`"}));
     stack_.pop_back();
     map_.set_range(g.whole_handle, base_ + g.lo, base_ + static_cast<uint32_t>(pos_ + 1));
     map_.set_range(g.close_handle, base_ + static_cast<uint32_t>(pos_),
@@ -404,7 +400,7 @@ class Lexer {
   // The compiler reads identifiers (not lifetimes) in NFC; the name starts at `name`, after any
   // `r#`.
   void push_ident(size_t start, size_t name, size_t end) {
-    const std::string_view text = src_.substr(start, end - start);
+    const TextView text = src_.substr(start, end - start);
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
@@ -412,7 +408,7 @@ class Lexer {
     } else {
       Vec<char32_t> chars;
       for (size_t i = name; i < end; i += char_len(i)) chars.push_back(char_at(i));
-      std::string normal(src_.substr(start, name - start));
+      Text normal(src_.substr(start, name - start));
       for (char32_t c : to_nfc(chars)) append_utf8(normal, c);
       out_.push_ident(normal, span(start, end));
     }
@@ -424,8 +420,7 @@ class Lexer {
     const size_t end = skip_ident_continue(start + char_len(start));
     const char next = byte_at(end);
     if (next == '#' || next == '"' || next == '\'') {
-      return fail(start,
-                  "prefix `" + std::string(src_.substr(start, end - start)) + "` is unknown");
+      return fail(start, concat({"prefix `", src_.substr(start, end - start), "` is unknown"}));
     }
     push_ident(start, start, end);
     return true;
@@ -433,11 +428,10 @@ class Lexer {
 
   // Raw names must be ones that a plain identifier could not already spell as a keyword path
   // segment.
-  bool check_raw_name(size_t at, std::string_view name) {
-    static constexpr std::array<std::string_view, 5> kNotRaw = {"_", "crate", "self", "super",
-                                                                "Self"};
-    for (std::string_view word : kNotRaw) {
-      if (name == word) return fail(at, "`" + std::string(name) + "` cannot be a raw identifier");
+  bool check_raw_name(size_t at, TextView name) {
+    static constexpr TextView kNotRaw[] = {"_", "crate", "self", "super", "Self"};
+    for (TextView word : kNotRaw) {
+      if (name == word) return fail(at, concat({"`", name, "` cannot be a raw identifier"}));
     }
     return true;
   }
@@ -487,11 +481,11 @@ class Lexer {
   // The compiler reads a CRLF line break as LF before lexing, so a literal spanning lines holds
   // LF only (a bare CR never gets here).
   void push_literal(size_t start, size_t end) {
-    const std::string_view text = src_.substr(start, end - start);
-    if (text.find('\r') == std::string_view::npos) {
+    const TextView text = src_.substr(start, end - start);
+    if (text.find('\r') == TextView::npos) {
       out_.push_literal(text, span(start, end));
     } else {
-      std::string lf;
+      Text lf;
       lf.reserve(text.size());
       for (char c : text) {
         if (c != '\r') lf.push_back(c);
@@ -523,8 +517,8 @@ class Lexer {
             if (h == kEof || h == '"' || h == '\'' || h == '\n') {
               return fail(at, "numeric character escape is too short"), 0;
             }
-            return fail(at + k,
-                        "invalid character in numeric character escape: `" + shown(h) + "`"),
+            return fail(at + k, concat({"invalid character in numeric character escape: `",
+                                        shown(h), "`"})),
                    0;
           }
         }
@@ -549,7 +543,7 @@ class Lexer {
         break;
     }
     if (c == kEof) return fail(at, "unterminated escape"), 0;
-    return fail(at, "unknown character escape: `" + shown(c) + "`"), 0;
+    return fail(at, concat({"unknown character escape: `", shown(c), "`"})), 0;
   }
 
   // After a backslash-newline the following whitespace belongs to the line break.
@@ -585,7 +579,7 @@ class Lexer {
         if (c == kEof || c == '"' || c == '\'' || c == '\n') {
           return fail(at, "unterminated unicode escape"), 0;
         }
-        return fail(i, "invalid character in unicode escape: `" + shown(c) + "`"), 0;
+        return fail(i, concat({"invalid character in unicode escape: `", shown(c), "`"})), 0;
       }
       if (++digits > 6) return fail(at, "overlong unicode escape"), 0;
       value = value * 16 + hex_value(c);
@@ -605,13 +599,13 @@ class Lexer {
   }
 
   // Checks one character of a quoted literal's body (not a backslash, not the closing quote).
-  bool body_char(size_t i, QuoteMode mode, std::string_view what) {
+  bool body_char(size_t i, QuoteMode mode, TextView what) {
     const char c = src_[i];
     if (c == '\r' && byte_at(i + 1) != '\n') {
-      return fail(i, "bare CR not allowed in " + std::string(what) + ", use \\r instead");
+      return fail(i, concat({"bare CR not allowed in ", what, ", use \\r instead"}));
     }
     if (is_byte_mode(mode) && static_cast<unsigned char>(c) >= 0x80) {
-      return fail(i, "non-ASCII character in " + std::string(what) + " literal");
+      return fail(i, concat({"non-ASCII character in ", what, " literal"}));
     }
     if (mode == QuoteMode::CStr && c == '\0') {
       return fail(i, "null characters in C string literals are not supported");
@@ -621,9 +615,9 @@ class Lexer {
 
   // "...", b"...", c"..." starting at `start`, whose quote is after `prefix` bytes.
   bool quoted(size_t start, size_t prefix, QuoteMode mode) {
-    const std::string_view what = mode == QuoteMode::ByteStr ? "byte string"
-                                  : mode == QuoteMode::CStr  ? "C string"
-                                                             : "string";
+    const TextView what = mode == QuoteMode::ByteStr ? "byte string"
+                          : mode == QuoteMode::CStr  ? "C string"
+                                                     : "string";
     size_t i = start + prefix + 1;
     while (true) {
       if (at_end(i)) {
@@ -655,13 +649,14 @@ class Lexer {
     }
     if (byte_at(i) != '"') {
       if (at_end(i)) return fail(start, "unterminated raw string");
-      return fail(i, "found invalid character; only `#` is allowed in raw string delimitation: " +
-                         shown(char_at(i)));
+      return fail(
+          i, concat({"found invalid character; only `#` is allowed in raw string delimitation: ",
+                     shown(char_at(i))}));
     }
     ++i;
-    const std::string_view what = mode == QuoteMode::ByteStr ? "raw byte string"
-                                  : mode == QuoteMode::CStr  ? "raw C string"
-                                                             : "raw string";
+    const TextView what = mode == QuoteMode::ByteStr ? "raw byte string"
+                          : mode == QuoteMode::CStr  ? "raw C string"
+                                                     : "raw string";
     while (true) {
       if (at_end(i)) return fail(start, "unterminated raw string");
       if (src_[i] == '"') {
@@ -672,7 +667,7 @@ class Lexer {
           break;
         }
       } else if (src_[i] == '\r' && byte_at(i + 1) != '\n') {
-        return fail(i, "bare CR not allowed in " + std::string(what));
+        return fail(i, concat({"bare CR not allowed in ", what}));
       } else if (!body_char(i, mode, what)) {
         return false;
       }
@@ -722,10 +717,10 @@ class Lexer {
     } else {
       const char32_t c = char_at(body);
       if (c == '\'' || c == '\n' || c == '\r' || c == '\t') {
-        std::string escaped;
+        Text escaped;
         append_escape_debug(escaped, c);
-        return fail(body, std::string(byte ? "byte" : "character") +
-                              " constant must be escaped: `" + escaped + "`");
+        return fail(body, concat({byte ? "byte" : "character", " constant must be escaped: `",
+                                  escaped, "`"}));
       }
       if (byte && c >= 0x80) return fail(body, "non-ASCII character in byte literal");
       after = body + char_len(body);
@@ -789,16 +784,16 @@ class Lexer {
       i = exponent(i + 1, empty_exponent);
     }
     if (is_float && base != 10) {
-      static constexpr std::array<std::string_view, 3> kNames = {"binary", "octal", "hexadecimal"};
-      const std::string_view name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
-      return fail(start, std::string(name) + " float literal is not supported");
+      static constexpr TextView kNames[] = {"binary", "octal", "hexadecimal"};
+      const TextView name = kNames[base == 2 ? 0 : base == 8 ? 1 : 2];
+      return fail(start, concat({name, " float literal is not supported"}));
     }
     if (empty_exponent) return fail(start, "expected at least one digit in exponent");
     if (base == 2 || base == 8) {
       for (size_t k = start + 2; k < digits_end; ++k) {
         const char d = src_[k];
         if (d != '_' && d - '0' >= base) {
-          return fail(k, "invalid digit for a base " + std::to_string(base) + " literal");
+          return fail(k, concat({"invalid digit for a base ", Decimal(base), " literal"}));
         }
       }
     }
@@ -879,7 +874,7 @@ class Lexer {
   // A doc comment is the attribute `#[doc = "..."]` (`#![...]` for inner ones), every token of
   // it spanning the whole comment, its text quoted the way the compiler quotes it.
   bool doc_comment(DocStyle style, size_t lo, size_t hi, size_t text_lo, size_t text_hi) {
-    std::string literal = "\"";
+    Text literal = "\"";
     for (size_t i = text_lo; i < text_hi; i += char_len(i)) {
       if (src_[i] == '\r') {
         if (byte_at(i + 1) != '\n') return fail(i, "bare CR not allowed in doc-comment");
@@ -899,7 +894,7 @@ class Lexer {
     return true;
   }
 
-  std::string_view src_;
+  TextView src_;
   uint32_t base_;
   SourceMap& map_;
   TokenStream out_;
@@ -910,12 +905,12 @@ class Lexer {
 
 }  // namespace
 
-LexResult lex(std::string_view source, SourceMap& map) {
+LexResult lex(TextView source, SourceMap& map) {
   const uint32_t base = map.add_source(source);
   return Lexer(source, base, map).run();
 }
 
-LexResult lex(std::string_view source) {
+LexResult lex(TextView source) {
   SourceMap map;
   return lex(source, map);
 }

@@ -5,11 +5,11 @@
 // lines and columns.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "syntax/opt.h"
+#include "syntax/text.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -22,11 +22,11 @@ class SourceMap {
     uint32_t column;  // 1-based, in characters
   };
 
-  explicit SourceMap(std::string file_name = "<input>") : file_name_(std::move(file_name)) {}
+  explicit SourceMap(TextView file_name = "<input>") : file_name_(file_name) {}
 
-  [[nodiscard]] const std::string& file_name() const { return file_name_; }
+  [[nodiscard]] const Text& file_name() const { return file_name_; }
   // The source of every lexed piece, in order; offsets are into this text.
-  [[nodiscard]] const std::string& text() const { return text_; }
+  [[nodiscard]] const Text& text() const { return text_; }
 
   // A new handle for bytes [lo, hi) of `text()`.
   uint32_t add_span(uint32_t lo, uint32_t hi);
@@ -37,15 +37,15 @@ class SourceMap {
   [[nodiscard]] Opt<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
   [[nodiscard]] Location location(uint32_t byte_offset) const;
   // The whole 1-based line `line` of `text()`, without its line break (empty past the end).
-  [[nodiscard]] std::string_view line_text(uint32_t line) const;
+  [[nodiscard]] TextView line_text(uint32_t line) const;
 
   // Appends source text and returns the offset where it starts. Each piece starts on a line of
   // its own, so a line break is put between pieces that need one.
-  uint32_t add_source(std::string_view text);
+  uint32_t add_source(TextView text);
 
  private:
-  std::string file_name_;
-  std::string text_;
+  Text file_name_;
+  Text text_;
   Vec<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
   // Start offsets of the lines of text_[0, lines_scanned_), extended on use.
   mutable Vec<uint32_t> line_starts_{0};
@@ -54,9 +54,9 @@ class SourceMap {
 };
 
 struct LexError {
-  std::string message;  // e.g. "unterminated double quote string", worded as the compiler does
-  uint32_t offset;      // byte offset into the map's text
-  uint32_t line;        // of `offset`, as `SourceMap::location` gives it
+  Text message;     // e.g. "unterminated double quote string", worded as the compiler does
+  uint32_t offset;  // byte offset into the map's text
+  uint32_t line;    // of `offset`, as `SourceMap::location` gives it
   uint32_t column;
 };
 
@@ -70,8 +70,8 @@ struct LexResult {
 // comments become `#[doc = "..."]` attributes (all of whose tokens share the comment's handle),
 // a lifetime is a joint `'` and an identifier, and a leading `#!` interpreter line is skipped.
 // Every other token, and every group's whole/open/close span, gets a handle of its own in `map`.
-[[nodiscard]] LexResult lex(std::string_view source, SourceMap& map);
+[[nodiscard]] LexResult lex(TextView source, SourceMap& map);
 // Lexing where only the tokens matter (spans are handles into a map that is thrown away).
-[[nodiscard]] LexResult lex(std::string_view source);
+[[nodiscard]] LexResult lex(TextView source);
 
 }  // namespace syntax

@@ -24,7 +24,7 @@ bool is_ident_continue(char c) {
 }
 
 // A suffix is empty or one identifier filling the rest of the text.
-bool is_suffix(std::string_view s) {
+bool is_suffix(TextView s) {
   if (s.empty()) return true;
   if (!is_ident_start(s[0])) return false;
   for (char c : s) {
@@ -42,7 +42,7 @@ int digit_value(char c) {
 
 // Where a quoted body that starts after the opening quote at `pos` ends: the index of the
 // closing `quote`, skipping backslash escapes; npos when unterminated.
-size_t find_closing_quote(std::string_view text, size_t pos, char quote) {
+size_t find_closing_quote(TextView text, size_t pos, char quote) {
   while (pos < text.size()) {
     if (text[pos] == '\\') {
       pos += 2;
@@ -52,16 +52,16 @@ size_t find_closing_quote(std::string_view text, size_t pos, char quote) {
       ++pos;
     }
   }
-  return std::string_view::npos;
+  return TextView::npos;
 }
 
 // A raw body `#*"..."#*` starting at `pos` (at the first `#` or the quote). Returns the content
 // and the rest after the closing hashes, or nothing when malformed.
 struct RawParts {
-  std::string_view content;
-  std::string_view rest;
+  TextView content;
+  TextView rest;
 };
-Opt<RawParts> split_raw(std::string_view text, size_t pos) {
+Opt<RawParts> split_raw(TextView text, size_t pos) {
   size_t hashes = 0;
   while (pos < text.size() && text[pos] == '#') {
     ++hashes;
@@ -79,13 +79,13 @@ Opt<RawParts> split_raw(std::string_view text, size_t pos) {
 }
 
 // `quote` body `quote` suffix, starting at the opening quote at `pos`.
-bool is_quoted(std::string_view text, size_t pos, char quote) {
+bool is_quoted(TextView text, size_t pos, char quote) {
   if (pos >= text.size() || text[pos] != quote) return false;
   size_t close = find_closing_quote(text, pos + 1, quote);
-  return close != std::string_view::npos && is_suffix(text.substr(close + 1));
+  return close != TextView::npos && is_suffix(text.substr(close + 1));
 }
 
-bool is_raw(std::string_view text, size_t pos) {
+bool is_raw(TextView text, size_t pos) {
   auto parts = split_raw(text, pos);
   return parts && is_suffix(parts->rest);
 }
@@ -95,11 +95,11 @@ struct NumberShape {
   bool valid = false;
   bool is_float = false;
   unsigned base = 10;
-  std::string_view digits;  // with underscores; for floats the whole mantissa and exponent
-  std::string_view suffix;
+  TextView digits;  // with underscores; for floats the whole mantissa and exponent
+  TextView suffix;
 };
 
-NumberShape read_number(std::string_view text) {
+NumberShape read_number(TextView text) {
   NumberShape out;
   size_t i = 0;
   if (i < text.size() && text[i] == '-') ++i;  // literals made from negative values
@@ -167,8 +167,8 @@ bool is_escape_whitespace(char c) {
 }
 
 // The content of a plain string literal with its escapes processed.
-Opt<std::string> unescape(std::string_view s) {
-  std::string out;
+Opt<Text> unescape(TextView s) {
+  Text out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -271,23 +271,25 @@ uint32_t div_rem(Limbs& n, uint32_t div) {
   return static_cast<uint32_t>(rem);
 }
 
-std::string to_decimal(Limbs n) {
+Text to_decimal(Limbs n) {
   while (!n.empty() && n.back() == 0) n.pop_back();
   if (n.empty()) return "0";
   Vec<uint32_t> chunks;  // base 10^9, least significant first
   while (!n.empty()) chunks.push_back(div_rem(n, 1000000000));
-  std::string out = std::to_string(chunks.back());
+  Text out;
+  out.append_decimal(chunks.back());
   for (size_t i = chunks.size() - 1; i-- > 0;) {
-    std::string part = std::to_string(chunks[i]);
-    out.append(9 - part.size(), '0');
-    out += part;
+    const Decimal part(chunks[i]);
+    const TextView digits = part;
+    for (size_t pad = digits.size(); pad < 9; ++pad) out.push_back('0');
+    out += digits;
   }
   return out;
 }
 
 }  // namespace
 
-LitKind classify_literal(std::string_view text) {
+LitKind classify_literal(TextView text) {
   if (text.empty()) return LitKind::Verbatim;
   switch (text[0]) {
     case '"':
@@ -313,19 +315,19 @@ LitKind classify_literal(std::string_view text) {
   }
 }
 
-Opt<std::string> string_literal_value(std::string_view text) {
+Opt<Text> string_literal_value(TextView text) {
   if (classify_literal(text) != LitKind::Str) return none;
-  if (text[0] == 'r') return std::string(split_raw(text, 1)->content);
+  if (text[0] == 'r') return Text(split_raw(text, 1)->content);
   size_t close = find_closing_quote(text, 1, '"');
   return unescape(text.substr(1, close - 1));
 }
 
-Opt<std::string> integer_literal_digits(std::string_view text) {
+Opt<Text> integer_literal_digits(TextView text) {
   NumberShape n = read_number(text);
   if (!n.valid || n.is_float) return none;
-  std::string out = text[0] == '-' ? "-" : "";
+  Text out = text[0] == '-' ? "-" : "";
   if (n.base == 10) {
-    std::string digits;
+    Text digits;
     for (char c : n.digits) {
       if (c == '_' || (c == '0' && digits.empty())) continue;
       digits += c;
@@ -337,7 +339,7 @@ Opt<std::string> integer_literal_digits(std::string_view text) {
   // decimal is quadratic in the width, so it is refused past a width far above the 128 bits
   // that the compiler accepts in an integer literal.
   const unsigned bits_per_digit = n.base == 16 ? 4 : n.base == 8 ? 3 : 1;
-  std::string_view digits = n.digits;
+  TextView digits = n.digits;
   size_t first = 0;
   while (first < digits.size() && (digits[first] == '0' || digits[first] == '_')) ++first;
   size_t significant = 0;
@@ -356,7 +358,7 @@ Opt<std::string> integer_literal_digits(std::string_view text) {
   return out;
 }
 
-ParsedInt parse_usize_digits(std::string_view digits) {
+ParsedInt parse_usize_digits(TextView digits) {
   ParsedInt out;
   if (digits.empty()) {
     out.error = "cannot parse integer from empty string";

@@ -2,7 +2,7 @@
 
 namespace syntax {
 
-MacroError::MacroError(Span start, Span end, std::string text) {
+MacroError::MacroError(Span start, Span end, Text text) {
   messages_.push_back({std::move(text), start, end});
 }
 
@@ -12,15 +12,15 @@ MacroError& MacroError::operator=(MacroError&& other) noexcept = default;
 MacroError& MacroError::operator=(const MacroError& other) = default;
 MacroError::~MacroError() = default;
 
-MacroError MacroError::at_span(Span span, std::string text) {
+MacroError MacroError::at_span(Span span, Text text) {
   return {span, span, std::move(text)};
 }
 
-MacroError MacroError::with_range(Span start, Span end, std::string text) {
+MacroError MacroError::with_range(Span start, Span end, Text text) {
   return {start, end, std::move(text)};
 }
 
-MacroError MacroError::spanning(const TokenStream& ts, TokenRange range, std::string text) {
+MacroError MacroError::spanning(const TokenStream& ts, TokenRange range, Text text) {
   if (range.empty()) return at_span(Span::call_site(), std::move(text));
   TokenIndex first = range.begin;
   TokenIndex last = first;
@@ -28,7 +28,7 @@ MacroError MacroError::spanning(const TokenStream& ts, TokenRange range, std::st
   return {ts.span(first), ts.span(last), std::move(text)};
 }
 
-MacroError MacroError::spanning(const TokenStream& printed, std::string text) {
+MacroError MacroError::spanning(const TokenStream& printed, Text text) {
   return spanning(printed, {0, printed.size()}, std::move(text));
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <new>
-#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "syntax/platform/thread.h"
 #include "syntax/span.h"
+#include "syntax/text.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
 namespace syntax {
 
 struct MacroErrorMessage {
-  std::string text;
+  Text text;
   Span start_span;  // the path and the `!` of the rendered invocation
   Span end_span;    // the brace group and the string literal
 };
@@ -22,13 +22,13 @@ struct MacroErrorMessage {
 // with span pairs, never a reference to the tokens they were made from.
 class [[nodiscard]] MacroError {
  public:
-  static MacroError at_span(Span span, std::string text);
-  static MacroError with_range(Span start, Span end, std::string text);
+  static MacroError at_span(Span span, Text text);
+  static MacroError with_range(Span start, Span end, Text text);
   // Over a node already printed to its tokens: from the first top-level tree's span to the last
   // one's; the call site when `printed` is empty.
-  static MacroError spanning(const TokenStream& printed, std::string text);
+  static MacroError spanning(const TokenStream& printed, Text text);
   // Over the whole trees in [range.begin, range.end) of `ts`, without printing them first.
-  static MacroError spanning(const TokenStream& ts, TokenRange range, std::string text);
+  static MacroError spanning(const TokenStream& ts, TokenRange range, Text text);
 
   // Out of line: an error is moved and dropped at each of the parsers' many error sites, and
   // the vector's code written out at each of them costs the compiler more than the calls cost
@@ -40,7 +40,7 @@ class [[nodiscard]] MacroError {
   ~MacroError();
 
   [[nodiscard]] const Vec<MacroErrorMessage>& messages() const { return messages_; }
-  [[nodiscard]] const std::string& text() const { return messages_.front().text; }
+  [[nodiscard]] const Text& text() const { return messages_.front().text; }
 
   // The eight-tree `::core::compile_error! { "..." }` form of each message, concatenated.
   [[nodiscard]] TokenStream compile_error_tokens() const&;
@@ -48,7 +48,7 @@ class [[nodiscard]] MacroError {
   void render_into(TokenStream& out) const;
 
  private:
-  MacroError(Span start, Span end, std::string text);
+  MacroError(Span start, Span end, Text text);
 
   Vec<MacroErrorMessage> messages_;
   // Spans are only meaningful on the thread that made them: the compiler's span handles are

@@ -75,7 +75,7 @@ bool pat_peek_name(const Cursor& c) {
 bool peek_path(const Cursor& c) {
   if (c.peek_puncts("::") || c.peek_punct('<')) return true;
   if (!c.peek_ident()) return false;
-  std::string_view w = c.stream().text(c.peek());
+  TextView w = c.stream().text(c.peek());
   return !is_keyword(w) || is_path_keyword(w);
 }
 

@@ -4,14 +4,14 @@ namespace syntax {
 
 namespace {
 
-bool is_segment_keyword(std::string_view w) {
+bool is_segment_keyword(TextView w) {
   return is_path_keyword(w);
 }
 
 // The next token can be a path segment: an identifier that is no keyword, or a path keyword.
 bool peek_segment(const Cursor& c) {
   if (!c.peek_ident()) return false;
-  std::string_view w = c.stream().text(c.peek());
+  TextView w = c.stream().text(c.peek());
   return !is_keyword(w) || is_segment_keyword(w);
 }
 
@@ -163,8 +163,8 @@ VORNIX_COLD MacroError expected_comma_or_close(const Cursor& c) {
 }
 
 VORNIX_COLD MacroError keyword_segment_error(const TokenStream& ts, TokenIndex ident) {
-  return MacroError::at_span(
-      ts.span(ident), "expected identifier, found keyword `" + std::string(ts.text(ident)) + "`");
+  return MacroError::at_span(ts.span(ident),
+                             concat({"expected identifier, found keyword `", ts.text(ident), "`"}));
 }
 
 // The arguments of the segment just read, where the style lets it have them; kNoNode for none.
@@ -214,7 +214,7 @@ Result<PathId> parse_path(Parser& p, PathStyle style) {
   for (;;) {
     if (!c.peek_ident()) return c.error("expected identifier");
     TokenIndex ident = c.peek();
-    std::string_view w = ts.text(ident);
+    TextView w = ts.text(ident);
     if (is_keyword(w)) {
       bool allowed =
           is_segment_keyword(w) && (first ? keywords_so_far : keywords_so_far && w == "super");

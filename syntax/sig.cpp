@@ -6,8 +6,8 @@ namespace syntax {
 namespace {
 
 MacroError keyword_error(const Cursor& c) {
-  std::string_view w = c.stream().text(c.peek());
-  return c.error("expected identifier, found keyword `" + std::string(w) + "`");
+  TextView w = c.stream().text(c.peek());
+  return c.error(concat({"expected identifier, found keyword `", w, "`"}));
 }
 
 // SelfParam: `mut`? `self` (`:` Type)? | `&` Lifetime? `mut`? `self`

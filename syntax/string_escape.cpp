@@ -4,9 +4,9 @@ namespace syntax {
 
 namespace {
 
-constexpr std::string_view kEscapeHexDigits = "0123456789abcdef";
+constexpr char kEscapeHexDigits[] = "0123456789abcdef";
 
-void put_escape_text(EscapedByte& out, std::string_view text) {
+void put_escape_text(EscapedByte& out, TextView text) {
   for (char c : text) out.bytes[out.size++] = c;
 }
 

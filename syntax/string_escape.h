@@ -4,9 +4,9 @@
 // strings alike: both use the same letter escapes and differ only in how they spell the code of
 // a control character.
 
-#include <array>
 #include <cstdint>
-#include <string_view>
+
+#include "syntax/text_view.h"
 
 namespace syntax {
 
@@ -17,10 +17,10 @@ enum class CodeEscape : uint8_t {
 };
 
 struct EscapedByte {
-  std::array<char, 6> bytes;  // the longest escape is `\u{1f}` or `\u001f`
+  char bytes[6];  // the longest escape is `\u{1f}` or `\u001f`
   uint8_t size;
 
-  [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
+  [[nodiscard]] TextView text() const { return {bytes, size}; }
 };
 
 // The text that stands for `byte` inside a string: its escape, or the byte itself. A byte from

@@ -1,7 +1,5 @@
 #include "syntax/token_builder.h"
 
-#include <cstdio>
-
 namespace syntax {
 
 namespace {
@@ -22,13 +20,11 @@ TokenBuilder& TokenBuilder::close() {
 }
 
 TokenBuilder& TokenBuilder::usize_literal(uint64_t value, Span span) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lluusize", static_cast<unsigned long long>(value));
-  out_.push_literal(buf, span);
+  out_.push_literal(concat({Decimal(value), "usize"}), span);
   return *this;
 }
 
-TokenBuilder& TokenBuilder::q(std::string_view t) {
+TokenBuilder& TokenBuilder::q(TextView t) {
   size_t i = 0;
   while (i < t.size()) {
     char c = t[i];

@@ -12,9 +12,9 @@
 // "..." is a string literal whose value is the text between the quotes.
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/span.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -33,7 +33,7 @@ class TokenBuilder {
   }
   [[nodiscard]] Span current_span() const { return span_; }
 
-  TokenBuilder& q(std::string_view tmpl);
+  TokenBuilder& q(TextView tmpl);
 
   // Holes.
   TokenBuilder& stream(const TokenStream& ts) {
@@ -44,17 +44,17 @@ class TokenBuilder {
     out_.append_range(ts, r);
     return *this;
   }
-  TokenBuilder& ident(std::string_view name, Span span) {
+  TokenBuilder& ident(TextView name, Span span) {
     out_.push_ident(name, span);
     return *this;
   }
-  TokenBuilder& ident(std::string_view name) { return ident(name, span_); }
+  TokenBuilder& ident(TextView name) { return ident(name, span_); }
   // `2usize`
   TokenBuilder& usize_literal(uint64_t value, Span span);
   // `true` / `false`
   TokenBuilder& boolean(bool value, Span span) { return ident(value ? "true" : "false", span); }
   // A string literal with this value.
-  TokenBuilder& string(std::string_view value, Span span) {
+  TokenBuilder& string(TextView value, Span span) {
     out_.push_string_value(value, span);
     return *this;
   }

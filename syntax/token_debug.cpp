@@ -3,7 +3,6 @@
 // expansion calls them, so the macro crate leaves this file out of its build.
 
 #include <cstdio>
-#include <string>
 #include <utility>
 
 #include "syntax/token_stream.h"
@@ -38,7 +37,7 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
 
 namespace {
 
-std::string span_text(Span s) {
+Text span_text(Span s) {
   if (s.is_call_site()) return "call_site";
   char buf[48];
   if (s.is_plain()) {
@@ -51,8 +50,8 @@ std::string span_text(Span s) {
 
 }  // namespace
 
-std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
-  std::string out;
+Text to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
+  Text out;
   Vec<std::pair<TokenIndex, char>> closers;
   bool glue = true;  // no space before the next token
   auto sep = [&] {
@@ -101,23 +100,23 @@ std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end) {
   return out;
 }
 
-std::string to_source(const TokenStream& ts) {
+Text to_source(const TokenStream& ts) {
   return to_source(ts, 0, ts.size());
 }
 
-std::string debug_dump(const TokenStream& ts) {
-  std::string out;
+Text debug_dump(const TokenStream& ts) {
+  Text out;
   Vec<TokenIndex> ends;
   for (TokenIndex i = 0; i < ts.size(); ++i) {
     while (!ends.empty() && ends.back() == i) ends.pop_back();
-    out.append(2 * ends.size(), ' ');
+    for (size_t depth = 0; depth < ends.size(); ++depth) out += "  ";
     switch (ts.kind(i)) {
       case TokenKind::Group: {
         static constexpr const char* kNames[] = {"()", "{}", "[]", "none"};
         out += "Group ";
         out += kNames[static_cast<int>(ts.delimiter(i))];
-        out += " " + span_text(ts.span(i)) + " open " + span_text(ts.open_span(i)) + " close " +
-               span_text(ts.close_span(i));
+        out += concat({" ", span_text(ts.span(i)), " open ", span_text(ts.open_span(i)), " close ",
+                       span_text(ts.close_span(i))});
         ends.push_back(ts.group_end(i));
         break;
       }
@@ -130,13 +129,13 @@ std::string debug_dump(const TokenStream& ts) {
       case TokenKind::Ident:
         out += "Ident ";
         out += ts.text(i);
-        out += " " + span_text(ts.span(i));
+        out += concat({" ", span_text(ts.span(i))});
         break;
       case TokenKind::Literal:
         out += "Literal ";
         out += ts.literal_form(i) == LiteralForm::StringValue ? quote_string_literal(ts.text(i))
-                                                              : std::string(ts.text(i));
-        out += " " + span_text(ts.span(i));
+                                                              : Text(ts.text(i));
+        out += concat({" ", span_text(ts.span(i))});
         break;
     }
     out += '\n';

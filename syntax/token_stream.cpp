@@ -3,7 +3,7 @@
 namespace syntax {
 
 bool TokenStream::is_raw_ident(TokenIndex i) const {
-  std::string_view t = text(i);
+  TextView t = text(i);
   return is_ident(i) && t.size() > 2 && t[0] == 'r' && t[1] == '#';
 }
 
@@ -28,14 +28,13 @@ void make_room(Vec<Token>& tokens, size_t extra) {
 
 }  // namespace
 
-uint32_t TokenStream::add_text(std::string_view text) {
+uint32_t TokenStream::add_text(TextView text) {
   auto offset = static_cast<uint32_t>(text_.size());
   text_.append(text);
   return offset;
 }
 
-void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_view text,
-                            Span span) {
+void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, TextView text, Span span) {
   Token t{};
   t.kind = kind;
   t.flags = flags;
@@ -48,7 +47,7 @@ void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_
   tokens_.push_back(t);
 }
 
-void TokenStream::push_ident(std::string_view text, Span span) {
+void TokenStream::push_ident(TextView text, Span span) {
   push_leaf(TokenKind::Ident, 0, 0, text, span);
 }
 
@@ -62,11 +61,11 @@ void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
   tokens_.push_back(t);
 }
 
-void TokenStream::push_literal(std::string_view source_text, Span span) {
+void TokenStream::push_literal(TextView source_text, Span span) {
   push_leaf(TokenKind::Literal, static_cast<uint8_t>(LiteralForm::Source), 0, source_text, span);
 }
 
-void TokenStream::push_string_value(std::string_view value, Span span) {
+void TokenStream::push_string_value(TextView value, Span span) {
   push_leaf(TokenKind::Literal, static_cast<uint8_t>(LiteralForm::StringValue), 0, value, span);
 }
 

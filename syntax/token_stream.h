@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "syntax/span.h"
+#include "syntax/text.h"
+#include "syntax/text_view.h"
 #include "syntax/vec.h"
 
 namespace syntax {
@@ -87,11 +87,11 @@ class TokenStream {
 
   // Identifier text as written (a raw identifier keeps its "r#"); literal text as written, or
   // the string value for `LiteralForm::StringValue`.
-  [[nodiscard]] std::string_view text(TokenIndex i) const {
+  [[nodiscard]] TextView text(TokenIndex i) const {
     return {text_.data() + tokens_[i].a, tokens_[i].b};
   }
   [[nodiscard]] bool is_raw_ident(TokenIndex i) const;
-  [[nodiscard]] bool is_ident(TokenIndex i, std::string_view word) const {
+  [[nodiscard]] bool is_ident(TokenIndex i, TextView word) const {
     return is_ident(i) && text(i) == word;
   }
   [[nodiscard]] bool is_punct(TokenIndex i, char c) const {
@@ -122,10 +122,10 @@ class TokenStream {
   [[nodiscard]] uint32_t count_trees() const { return count_trees(0, size()); }
 
   // --- Building ------------------------------------------------------------------------------
-  void push_ident(std::string_view text, Span span);
+  void push_ident(TextView text, Span span);
   void push_punct(char ch, Spacing spacing, Span span);
-  void push_literal(std::string_view source_text, Span span);
-  void push_string_value(std::string_view value, Span span);
+  void push_literal(TextView source_text, Span span);
+  void push_string_value(TextView value, Span span);
   // Opens a group; every token pushed until the matching `close_group` is its content.
   TokenIndex open_group(Delimiter delimiter, Span whole, Span open, Span close);
   TokenIndex open_group(Delimiter delimiter, Span span) {
@@ -163,12 +163,12 @@ class TokenStream {
   }
 
  private:
-  uint32_t add_text(std::string_view text);
-  void push_leaf(TokenKind kind, uint8_t flags, char ch, std::string_view text, Span span);
+  uint32_t add_text(TextView text);
+  void push_leaf(TokenKind kind, uint8_t flags, char ch, TextView text, Span span);
 
   Vec<Token> tokens_;
   Vec<GroupSpans> group_spans_;
-  std::string text_;
+  Text text_;
 };
 
 // --- Debug forms, for the tests and the tool (syntax/token_debug.cpp; not in the macro crate) --
@@ -180,14 +180,14 @@ class TokenStream {
 // A one-line debug rendering in Rust-like form, for tests and messages: puncts with joint
 // spacing are glued to the next token, everything else is separated by one space. A string
 // value literal is shown quoted and escaped.
-[[nodiscard]] std::string to_source(const TokenStream& ts);
-[[nodiscard]] std::string to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end);
+[[nodiscard]] Text to_source(const TokenStream& ts);
+[[nodiscard]] Text to_source(const TokenStream& ts, TokenIndex begin, TokenIndex end);
 
 // A debug dump that shows every token with its spacing and spans, one per line.
-[[nodiscard]] std::string debug_dump(const TokenStream& ts);
+[[nodiscard]] Text debug_dump(const TokenStream& ts);
 
 // Escapes `value` into the text of a plain string literal (with its quotes) whose value is
 // exactly `value`, for any text.
-[[nodiscard]] std::string quote_string_literal(std::string_view value);
+[[nodiscard]] Text quote_string_literal(TextView value);
 
 }  // namespace syntax

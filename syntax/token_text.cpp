@@ -1,5 +1,3 @@
-#include <string>
-
 #include "syntax/string_escape.h"
 #include "syntax/token_stream.h"
 
@@ -8,8 +6,8 @@
 
 namespace syntax {
 
-std::string quote_string_literal(std::string_view value) {
-  std::string out;
+Text quote_string_literal(TextView value) {
+  Text out;
   out.reserve(value.size() + 2);
   out += '"';
   // UTF-8 sequences stand for themselves inside a string literal.

@@ -33,7 +33,7 @@ VORNIX_NOINLINE TypeId add_simple(Parser& p, TypeKind kind, TokenIndex begin, Ty
 
 bool peek_keyword_free_ident(const Cursor& c) {
   if (!c.peek_ident()) return false;
-  std::string_view w = c.stream().text(c.peek());
+  TextView w = c.stream().text(c.peek());
   return !is_keyword(w) || is_path_keyword(w);
 }
 

@@ -2,7 +2,7 @@
 
 namespace syntax {
 
-Utf8Char decode_utf8(std::string_view s, size_t i) {
+Utf8Char decode_utf8(TextView s, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   if (b0 < 0x80) return {b0, 1};
@@ -19,7 +19,7 @@ Utf8Char decode_utf8(std::string_view s, size_t i) {
   return {c, length};
 }
 
-size_t invalid_utf8_at(std::string_view s) {
+size_t invalid_utf8_at(TextView s) {
   for (size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
@@ -29,10 +29,10 @@ size_t invalid_utf8_at(std::string_view s) {
     if (length == 0) return i;
     i += length;
   }
-  return std::string_view::npos;
+  return TextView::npos;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_utf8(Text& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {

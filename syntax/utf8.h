@@ -4,8 +4,9 @@
 // it: one definition of a valid sequence (shortest form, no surrogates, at most U+10FFFF).
 
 #include <cstddef>
-#include <string>
-#include <string_view>
+
+#include "syntax/text.h"
+#include "syntax/text_view.h"
 
 namespace syntax {
 
@@ -16,12 +17,12 @@ struct Utf8Char {
 };
 
 // The code point whose encoding starts at byte `i` of `s` (`i < s.size()`).
-[[nodiscard]] Utf8Char decode_utf8(std::string_view s, size_t i);
+[[nodiscard]] Utf8Char decode_utf8(TextView s, size_t i);
 
 // Byte offset of the first byte that does not start a valid UTF-8 sequence, or npos.
-[[nodiscard]] size_t invalid_utf8_at(std::string_view s);
+[[nodiscard]] size_t invalid_utf8_at(TextView s);
 
 // Appends the UTF-8 encoding of `c`, a code point at most U+10FFFF.
-void append_utf8(std::string& out, char32_t c);
+void append_utf8(Text& out, char32_t c);
 
 }  // namespace syntax

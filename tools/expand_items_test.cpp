@@ -43,7 +43,7 @@ TEST(ExpandItems, InnerItemsAreExpandedInTheOutputThatHoldsThem) {
   EXPECT_EQ(done[1].nested, std::vector<uint32_t>{2});
   EXPECT_EQ(done[2].within, 1U);
   EXPECT_FALSE(done[3].within);
-  std::string outer = syntax::to_source(done[0].output());
+  std::string outer(syntax::to_source(done[0].output()));
   EXPECT_FALSE(contains(outer, "vornix :: test")) << outer;
   for (std::string_view name : {"fn a ()", "fn b ()", "fn c ()"}) {
     EXPECT_TRUE(contains(outer, name)) << name << "\n" << outer;
@@ -108,7 +108,7 @@ TEST(ExpandItems, NestingStopsAtTheRecursionLimit) {
   EXPECT_TRUE(done.back().beyond_limit);
   // The item past the limit stays as written in the final text.
   std::string last = "# [vornix :: main] async fn f" + std::to_string(kRecursionLimit) + " ()";
-  EXPECT_TRUE(contains(syntax::to_source(done[0].output()), last));
+  EXPECT_TRUE(contains(std::string(syntax::to_source(done[0].output())), last));
 }
 
 TEST(SpliceTrees, ReplacesRangesAtAnyDepthAndKeepsTheRest) {

@@ -358,7 +358,7 @@ class Printer {
         return i + 1;
       case TokenKind::Literal: {
         Unit unit{Kind::Literal, ts_.literal_form(i) == LiteralForm::StringValue
-                                     ? syntax::quote_string_literal(ts_.text(i))
+                                     ? std::string(syntax::quote_string_literal(ts_.text(i)))
                                      : std::string(ts_.text(i))};
         if (unit.text.starts_with('-')) unit.first_punct = '-';
         emit(std::move(unit));
@@ -498,15 +498,15 @@ class Printer {
         !ts_.is_literal(group + 3)) {
       return i;
     }
-    syntax::Opt<std::string> text = ts_.literal_form(group + 3) == LiteralForm::StringValue
-                                        ? std::string(ts_.text(group + 3))
-                                        : syntax::string_literal_value(ts_.text(group + 3));
+    syntax::Opt<syntax::Text> text = ts_.literal_form(group + 3) == LiteralForm::StringValue
+                                         ? syntax::Text(ts_.text(group + 3))
+                                         : syntax::string_literal_value(ts_.text(group + 3));
     // `////` is no doc comment, and a joint punctuation token before it would lose its spacing.
-    if (!text || text->find_first_of("\r\n") != std::string::npos ||
-        (!inner && text->starts_with('/')) || (has_prev_ && prev_.ends_joint)) {
+    if (!text || std::string_view(*text).find_first_of("\r\n") != std::string_view::npos ||
+        (!inner && std::string_view(*text).starts_with('/')) || (has_prev_ && prev_.ends_joint)) {
       return i;
     }
-    std::string comment = (inner ? "//!" : "///") + *text;
+    std::string comment = (inner ? "//!" : "///") + std::string(*text);
     if (!reads_as_written(comment, {i, group + 4})) return i;
     line_break_ = true;
     emit({Kind::Other, std::move(comment)});

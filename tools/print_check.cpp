@@ -58,7 +58,7 @@ std::vector<FlatToken> flatten_tokens(const TokenStream& ts, TokenRange range,
         break;
       case TokenKind::Literal: {
         std::string text = ts.literal_form(i) == syntax::LiteralForm::StringValue
-                               ? syntax::quote_string_literal(ts.text(i))
+                               ? std::string(syntax::quote_string_literal(ts.text(i)))
                                : std::string(ts.text(i));
         if (text.starts_with('-')) {
           out.push_back({FlatToken::Kind::Punct, "-"});
@@ -95,7 +95,7 @@ std::optional<std::string> print_mismatch(const TokenStream& ts, TokenRange rang
                                           std::string_view printed,
                                           std::span<const TokenIndex> loose) {
   syntax::LexResult lexed = syntax::lex(printed);
-  if (lexed.error) return "the text does not lex: " + lexed.error->message;
+  if (lexed.error) return "the text does not lex: " + std::string(lexed.error->message);
   std::vector<FlatToken> want = flatten_tokens(ts, range, loose);
   std::vector<FlatToken> got = flatten_tokens(lexed.tokens, {0, lexed.tokens.size()}, {});
   for (size_t i = 0; i < want.size() || i < got.size(); ++i) {

@@ -44,7 +44,7 @@ std::string dump_tokens(const TokenStream& ts, const SourceView& view) {
       case TokenKind::Literal:
         out += "Literal ";
         out += ts.literal_form(i) == LiteralForm::StringValue
-                   ? syntax::quote_string_literal(ts.text(i))
+                   ? std::string(syntax::quote_string_literal(ts.text(i)))
                    : std::string(ts.text(i));
         out += " " + view.span_text(ts.span(i));
         break;

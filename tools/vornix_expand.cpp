@@ -101,9 +101,10 @@ void diagnose(SourceView& view, std::vector<Outcome>& outcomes) {
   for (Outcome& outcome : outcomes) {
     if (outcome.item.expansion.stop) {
       outcome.reports.push_back(
-          {"panic", Diagnostic{"proc macro panicked",
-                               outcome.call_site,
-                               {{"help", "message: " + *outcome.item.expansion.stop}}}});
+          {"panic",
+           Diagnostic{"proc macro panicked",
+                      outcome.call_site,
+                      {{"help", "message: " + std::string(*outcome.item.expansion.stop)}}}});
     } else if (outcome.item.beyond_limit) {
       outcome.reports.push_back(
           {"recursion_limit",
@@ -180,7 +181,7 @@ struct Run {
   std::vector<Outcome> outcomes;
   std::vector<Report> input_reports;  // unusable input
 
-  Run(const Options& o, std::string n) : options(o), name(n), map(std::move(n)) {}
+  Run(const Options& o, const std::string& n) : options(o), name(n), map(n) {}
 
   // Lexes `source` into the map as a piece of its own; false after a lexer error.
   bool lex_piece(std::string piece, std::string_view source, TokenStream& out) {
@@ -191,8 +192,9 @@ struct Run {
     if (lexed.error) {
       uint32_t at = lexed.error->offset;
       auto size = static_cast<uint32_t>(map.text().size());
-      input_reports.push_back(
-          {"lex", Diagnostic{lexed.error->message, ByteRange{at, std::min(at + 1, size)}, {}}});
+      input_reports.push_back({"lex", Diagnostic{std::string(lexed.error->message),
+                                                 ByteRange{at, std::min(at + 1, size)},
+                                                 {}}});
       return false;
     }
     out = std::move(lexed.tokens);

@@ -1,6 +1,5 @@
 #include "src/entry/config.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "src/entry/lowercase.h"
@@ -10,37 +9,33 @@
 
 namespace vornix::entry {
 
+using syntax::concat;
 using syntax::LitKind;
 using syntax::MacroError;
 using syntax::Result;
 using syntax::Span;
 using syntax::Status;
+using syntax::Text;
 using syntax::TokenStream;
 
 namespace {
 
-std::string concat(std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  for (std::string_view p : pieces) out += p;
-  return out;
-}
-
-MacroError value_error(Span span, std::string_view name, std::string_view as) {
+MacroError value_error(Span span, syntax::TextView name, syntax::TextView as) {
   return MacroError::at_span(span, concat({"Failed to parse value of `", name, "` as ", as, "."}));
 }
 
-MacroError set_twice(std::string_view name, Span span) {
+MacroError set_twice(syntax::TextView name, Span span) {
   return MacroError::at_span(span, concat({"`", name, "` set multiple times."}));
 }
 
-constexpr std::pair<std::string_view, RuntimeFlavor> kFlavors[] = {
+constexpr std::pair<syntax::TextView, RuntimeFlavor> kFlavors[] = {
     {"current_thread", RuntimeFlavor::CurrentThread},
     {"multi_thread", RuntimeFlavor::MultiThread},
     {"local", RuntimeFlavor::Local},
 };
 
 // Names of earlier versions, answered with a hint rather than "no such flavor".
-constexpr std::pair<std::string_view, std::string_view> kRenamedFlavors[] = {
+constexpr std::pair<syntax::TextView, syntax::TextView> kRenamedFlavors[] = {
     {"single_thread", "The single threaded runtime flavor is called `current_thread`."},
     {"basic_scheduler",
      "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
@@ -48,7 +43,7 @@ constexpr std::pair<std::string_view, std::string_view> kRenamedFlavors[] = {
      "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."},
 };
 
-constexpr std::pair<std::string_view, UnhandledPanic> kUnhandledPanics[] = {
+constexpr std::pair<syntax::TextView, UnhandledPanic> kUnhandledPanics[] = {
     {"ignore", UnhandledPanic::Ignore},
     {"shutdown_runtime", UnhandledPanic::ShutdownRuntime},
 };
@@ -57,19 +52,19 @@ constexpr std::pair<std::string_view, UnhandledPanic> kUnhandledPanics[] = {
 
 // --- Look-ups ----------------------------------------------------------------------------------
 
-FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text) {
+FromStr<RuntimeFlavor> runtime_flavor_from_str(syntax::TextView text) {
   for (const auto& [written, flavor] : kFlavors) {
     if (text == written) return {flavor, {}};
   }
   for (const auto& [written, message] : kRenamedFlavors) {
-    if (text == written) return {syntax::none, std::string(message)};
+    if (text == written) return {syntax::none, Text(message)};
   }
   return {syntax::none,
           concat({"No such runtime flavor `", text,
                   "`. The runtime flavors are `current_thread`, `local`, and `multi_thread`."})};
 }
 
-FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
+FromStr<UnhandledPanic> unhandled_panic_from_str(syntax::TextView text) {
   for (const auto& [written, behavior] : kUnhandledPanics) {
     if (text == written) return {behavior, {}};
   }
@@ -79,27 +74,27 @@ FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text) {
 }
 
 LitToken LitToken::of(const TokenStream& ts, syntax::TokenIndex i) {
-  if (ts.is_ident(i)) return {LitKind::Bool, std::string(ts.text(i))};
+  if (ts.is_ident(i)) return {LitKind::Bool, Text(ts.text(i))};
   if (ts.literal_form(i) == syntax::LiteralForm::StringValue) {
     return {LitKind::Str, syntax::quote_string_literal(ts.text(i))};
   }
-  return {syntax::classify_literal(ts.text(i)), std::string(ts.text(i))};
+  return {syntax::classify_literal(ts.text(i)), Text(ts.text(i))};
 }
 
 // --- Value readers -----------------------------------------------------------------------------
 
-Result<std::string> parse_string(const LitToken& lit, Span span, std::string_view name) {
+Result<Text> parse_string(const LitToken& lit, Span span, syntax::TextView name) {
   // A literal of no known form is taken as its text: another macro may have made it.
   if (lit.kind == LitKind::Verbatim) return lit.text;
   if (lit.kind == LitKind::Str) {
-    if (syntax::Opt<std::string> value = syntax::string_literal_value(lit.text)) return *value;
+    if (syntax::Opt<Text> value = syntax::string_literal_value(lit.text)) return *value;
   }
   return value_error(span, name, "string");
 }
 
-Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name) {
+Result<uint64_t> parse_int(const LitToken& lit, Span span, syntax::TextView name) {
   if (lit.kind != LitKind::Int) return value_error(span, name, "integer");
-  syntax::Opt<std::string> digits = syntax::integer_literal_digits(lit.text);
+  syntax::Opt<Text> digits = syntax::integer_literal_digits(lit.text);
   // Only an integer thousands of digits wide has no decimal form here, and it cannot fit.
   syntax::ParsedInt parsed =
       digits ? syntax::parse_usize_digits(*digits) : syntax::ParsedInt{0, syntax::kIntegerTooLarge};
@@ -110,14 +105,14 @@ Result<uint64_t> parse_int(const LitToken& lit, Span span, std::string_view name
   return parsed.value;
 }
 
-Result<bool> parse_bool(const LitToken& lit, Span span, std::string_view name) {
+Result<bool> parse_bool(const LitToken& lit, Span span, syntax::TextView name) {
   if (lit.kind != LitKind::Bool) return value_error(span, name, "bool");
   return lit.text == "true";
 }
 
-Result<TokenStream> parse_path(const LitToken& lit, Span span, std::string_view name,
+Result<TokenStream> parse_path(const LitToken& lit, Span span, syntax::TextView name,
                                syntax::NestingLimit nesting) {
-  syntax::Opt<std::string> content;
+  syntax::Opt<Text> content;
   if (lit.kind == LitKind::Str) content = syntax::string_literal_value(lit.text);
   if (!content) return value_error(span, name, "path");
   // Whatever the lexer or the path parser says about the content, the user sees this message.
@@ -144,7 +139,7 @@ Configuration::Configuration(bool is_test, bool rt_multi_thread, syntax::Nesting
       rt_multi_thread_(rt_multi_thread),
       default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
 
-std::string_view Configuration::macro_name() const {
+syntax::TextView Configuration::macro_name() const {
   return is_test_ ? "vornix::test" : "vornix::main";
 }
 
@@ -159,7 +154,7 @@ Status Configuration::set_worker_threads(const LitToken& lit, Span span) {
 
 Status Configuration::set_flavor(const LitToken& lit, Span span) {
   if (flavor_) return set_twice("flavor", span);
-  Result<std::string> text = parse_string(lit, span, "flavor");
+  Result<Text> text = parse_string(lit, span, "flavor");
   if (!text) return std::move(text).error();
   FromStr<RuntimeFlavor> flavor = runtime_flavor_from_str(*text);
   if (!flavor.value) return MacroError::at_span(span, std::move(flavor.message));
@@ -185,7 +180,7 @@ Status Configuration::set_crate_name(const LitToken& lit, Span span) {
 
 Status Configuration::set_unhandled_panic(const LitToken& lit, Span span) {
   if (unhandled_panic_) return set_twice("unhandled_panic", span);
-  Result<std::string> text = parse_string(lit, span, "unhandled_panic");
+  Result<Text> text = parse_string(lit, span, "unhandled_panic");
   if (!text) return std::move(text).error();
   FromStr<UnhandledPanic> behavior = unhandled_panic_from_str(*text);
   if (!behavior.value) return MacroError::at_span(span, std::move(behavior.message));
@@ -195,7 +190,7 @@ Status Configuration::set_unhandled_panic(const LitToken& lit, Span span) {
 
 Status Configuration::set_name(const LitToken& lit, Span span) {
   if (name_) return set_twice("name", span);
-  Result<std::string> name = parse_string(lit, span, "name");
+  Result<Text> name = parse_string(lit, span, "name");
   if (!name) return std::move(name).error();
   name_ = std::move(name).value();
   return syntax::ok_status();
@@ -204,7 +199,7 @@ Status Configuration::set_name(const LitToken& lit, Span span) {
 Result<FinalConfig> Configuration::build() const {
   const RuntimeFlavor flavor = flavor_.value_or(default_flavor_);
   const bool multi_thread = flavor == RuntimeFlavor::MultiThread;
-  const auto needs = [&](std::string_view option, std::string_view wanted, Span span) {
+  const auto needs = [&](syntax::TextView option, syntax::TextView wanted, Span span) {
     return MacroError::at_span(
         span, concat({"The `", option, "` option requires the `", wanted,
                       "` runtime flavor. Use `#[", macro_name(), "(flavor = \"", wanted, "\")]`"}));
@@ -239,7 +234,7 @@ namespace {
 using Setter = Status (Configuration::*)(const LitToken&, Span);
 
 // The arguments by canonical name, in the order the messages list them.
-constexpr std::pair<std::string_view, Setter> kArguments[] = {
+constexpr std::pair<syntax::TextView, Setter> kArguments[] = {
     {"flavor", &Configuration::set_flavor},
     {"worker_threads", &Configuration::set_worker_threads},
     {"start_paused", &Configuration::set_start_paused},
@@ -249,23 +244,26 @@ constexpr std::pair<std::string_view, Setter> kArguments[] = {
 };
 
 // Bare names that users write for a flavor, and the flavor to suggest.
-constexpr std::pair<std::string_view, std::string_view> kBareFlavorNames[] = {
+constexpr std::pair<syntax::TextView, syntax::TextView> kBareFlavorNames[] = {
     {"threaded_scheduler", "multi_thread"}, {"multi_thread", "multi_thread"},
     {"basic_scheduler", "current_thread"},  {"current_thread", "current_thread"},
     {"single_threaded", "current_thread"},
 };
 
-std::string unknown_argument(std::string_view name) {
-  std::string out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
+Text unknown_argument(syntax::TextView name) {
+  Text out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
   for (const auto& [known, setter] : kArguments) {
     if (known != kArguments[0].first) out += ", ";
-    out += concat({"`", known, "`"});
+    out += '`';
+    out += known;
+    out += '`';
   }
-  return out + ".";
+  out += '.';
+  return out;
 }
 
 // The argument name of a path that is one identifier, as written (keywords included).
-syntax::Opt<std::string_view> single_ident(const MetaArgs& args, syntax::PathId id) {
+syntax::Opt<syntax::TextView> single_ident(const MetaArgs& args, syntax::PathId id) {
   const syntax::PathNode& path = args.ast.paths[id];
   if (path.leading_colon || path.qself != syntax::kNoNode || path.segments.size() != 1 ||
       path.segments[0].args != syntax::kNoNode) {
@@ -276,11 +274,11 @@ syntax::Opt<std::string_view> single_ident(const MetaArgs& args, syntax::PathId 
 
 // A bare name is never a valid argument; the message says what was probably meant.
 MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
-                           std::string_view macro_name) {
+                           syntax::TextView macro_name) {
   const syntax::TokenRange path = args.ast.paths[meta.path].range;
-  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<syntax::TextView> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, path, "Must have specified ident");
-  const std::string name = to_lower(*ident);
+  const Text name = to_lower(*ident);
   for (const auto& [bare, flavor] : kBareFlavorNames) {
     if (name == bare) {
       return MacroError::spanning(
@@ -298,9 +296,9 @@ MacroError bare_name_error(const MetaArgs& args, const syntax::Meta& meta,
 }
 
 Status take_name_value(Configuration& config, const MetaArgs& args, const syntax::Meta& meta) {
-  syntax::Opt<std::string_view> ident = single_ident(args, meta.path);
+  syntax::Opt<syntax::TextView> ident = single_ident(args, meta.path);
   if (!ident) return MacroError::spanning(args.tokens, meta.range, "Must have specified ident");
-  const std::string name = to_lower(*ident);
+  const Text name = to_lower(*ident);
   const syntax::ExprNode& value = args.ast.exprs[meta.value];
   if (value.kind != syntax::ExprKind::Lit) {
     return MacroError::spanning(args.tokens, value.range, "Must be a literal");
@@ -327,7 +325,7 @@ Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, bool
                                 "the `async` keyword is missing from the function declaration");
   }
   Configuration config(is_test, rt_multi_thread, args.nesting);
-  const std::string_view macro_name = config.macro_name();
+  const syntax::TextView macro_name = config.macro_name();
   for (const syntax::Meta& meta : args.items) {
     switch (meta.kind) {
       case syntax::MetaKind::Path:

@@ -3,8 +3,6 @@
 // The attribute's arguments, read into a validated configuration of the runtime to build.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "src/entry/item_fn.h"
 #include "syntax/ast.h"
@@ -14,6 +12,8 @@
 #include "syntax/nesting_limit.h"
 #include "syntax/opt.h"
 #include "syntax/span.h"
+#include "syntax/text.h"
+#include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -27,16 +27,16 @@ enum class UnhandledPanic : uint8_t { Ignore = 0, ShutdownRuntime = 1 };
 template <class T>
 struct [[nodiscard]] FromStr {
   syntax::Opt<T> value;
-  std::string message;
+  syntax::Text message;
 };
-FromStr<RuntimeFlavor> runtime_flavor_from_str(std::string_view text);
-FromStr<UnhandledPanic> unhandled_panic_from_str(std::string_view text);
+FromStr<RuntimeFlavor> runtime_flavor_from_str(syntax::TextView text);
+FromStr<UnhandledPanic> unhandled_panic_from_str(syntax::TextView text);
 
 // An argument's value as written: the source text of one literal token (a literal made from a
 // string value is re-quoted), or the word `true` / `false` with the kind `Bool`.
 struct LitToken {
   syntax::LitKind kind;
-  std::string text;
+  syntax::Text text;
 
   // Token `i` of `ts`: a literal or the identifier `true` / `false`.
   static LitToken of(const syntax::TokenStream& ts, syntax::TokenIndex i);
@@ -50,7 +50,7 @@ struct [[nodiscard]] FinalConfig {
   syntax::Opt<bool> start_paused;        // never with MultiThread
   syntax::Opt<syntax::TokenStream> crate_name;
   syntax::Opt<UnhandledPanic> unhandled_panic;  // never with MultiThread
-  syntax::Opt<std::string> name;
+  syntax::Opt<syntax::Text> name;
 };
 
 // The arguments of one invocation as they are gathered. Each setting is taken at most once; the
@@ -61,7 +61,7 @@ class Configuration {
   Configuration(bool is_test, bool rt_multi_thread, syntax::NestingLimit nesting = {});
 
   // "vornix::main" or "vornix::test", whichever variant of the macro was invoked.
-  [[nodiscard]] std::string_view macro_name() const;
+  [[nodiscard]] syntax::TextView macro_name() const;
 
   // Each reads `lit` (written at `span`) and stores it; every error is placed at `span`.
   syntax::Status set_worker_threads(const LitToken& lit, syntax::Span span);
@@ -90,20 +90,20 @@ class Configuration {
   syntax::Opt<Spanned<bool>> start_paused_;
   syntax::Opt<syntax::TokenStream> crate_name_;
   syntax::Opt<Spanned<UnhandledPanic>> unhandled_panic_;
-  syntax::Opt<std::string> name_;
+  syntax::Opt<syntax::Text> name_;
 };
 
 // The value readers. `name` is the argument's canonical name, used only in messages; every error
 // is placed at `span`.
-[[nodiscard]] syntax::Result<std::string> parse_string(const LitToken& lit, syntax::Span span,
-                                                       std::string_view name);
+[[nodiscard]] syntax::Result<syntax::Text> parse_string(const LitToken& lit, syntax::Span span,
+                                                        syntax::TextView name);
 [[nodiscard]] syntax::Result<uint64_t> parse_int(const LitToken& lit, syntax::Span span,
-                                                 std::string_view name);
+                                                 syntax::TextView name);
 [[nodiscard]] syntax::Result<bool> parse_bool(const LitToken& lit, syntax::Span span,
-                                              std::string_view name);
+                                              syntax::TextView name);
 // A string whose content reads as exactly one path: that path's tokens, all at `span`.
 [[nodiscard]] syntax::Result<syntax::TokenStream> parse_path(const LitToken& lit, syntax::Span span,
-                                                             std::string_view name,
+                                                             syntax::TextView name,
                                                              syntax::NestingLimit nesting = {});
 
 // The attribute's arguments as read by the syntax parser: the meta items, with the tokens and the

@@ -1,14 +1,12 @@
 #include "src/entry/front.h"
 
-#include <array>
-#include <string_view>
-
 #include "src/entry/config.h"
 #include "src/entry/entry.h"
 #include "src/entry/error_tokens.h"
 #include "src/entry/generate.h"
 #include "src/entry/item_fn.h"
 #include "syntax/parser.h"
+#include "syntax/text_view.h"
 
 namespace vornix::entry {
 
@@ -19,10 +17,10 @@ using syntax::TokenStream;
 namespace {
 
 // Paths of the standard test attribute; "*" stands for any segment (the edition's prelude).
-constexpr std::array<std::array<std::string_view, 4>, 2> kTestAttributePaths = {{
+constexpr syntax::TextView kTestAttributePaths[][4] = {
     {"core", "prelude", "*", "test"},
     {"std", "prelude", "*", "test"},
-}};
+};
 
 // The check that belongs to the front end itself; it runs before the arguments are read.
 using FrontCheck = syntax::Opt<MacroError> (*)(const ItemFn&);
@@ -78,7 +76,7 @@ bool is_test_attribute(const TokenStream& source, const syntax::Ast& ast,
                        const syntax::Attribute& attr) {
   if (attr.meta.kind != syntax::MetaKind::Path) return false;
   const syntax::PathNode& path = ast.paths[attr.meta.path];
-  const auto plain = [&](const syntax::PathSegment& s, std::string_view word) {
+  const auto plain = [&](const syntax::PathSegment& s, syntax::TextView word) {
     return s.args == syntax::kNoNode && (word == "*" || source.text(s.ident) == word);
   };
   if (path.segments.size() == 1) return !path.leading_colon && plain(path.segments[0], "test");

@@ -1,7 +1,5 @@
 #include "src/entry/generate.h"
 
-#include <string>
-
 #include "syntax/printer.h"
 #include "syntax/token_builder.h"
 #include "syntax/vec.h"

@@ -45,8 +45,8 @@ bool cased_beyond_ignorable(const syntax::Vec<uint32_t>& cps, size_t i, int step
 
 }  // namespace
 
-std::string to_lower(std::string_view text) {
-  std::string out;
+syntax::Text to_lower(syntax::TextView text) {
+  syntax::Text out;
   out.reserve(text.size());
   bool ascii = true;
   for (char c : text) ascii = ascii && (c & 0x80) == 0;

@@ -1,10 +1,7 @@
 // `select_priv_declare_output_enum`: the output enum and mask type of one `select!` invocation.
 
-#include <array>
-#include <string>
-#include <string_view>
-
 #include "src/select/select.h"
+#include "syntax/text_view.h"
 #include "syntax/token_builder.h"
 
 namespace vornix::select {
@@ -17,18 +14,18 @@ namespace {
 
 struct MaskWidth {
   uint32_t max_branches;
-  std::string_view type;
+  syntax::TextView type;
 };
 // The narrowest type first: one bit per branch.
-constexpr std::array<MaskWidth, 4> kMaskWidths = {{
+constexpr MaskWidth kMaskWidths[] = {
     {8, "u8"},
     {16, "u16"},
     {32, "u32"},
     {64, "u64"},
-}};
+};
 
-std::string branch_name(uint32_t i) {
-  return "_" + std::to_string(i);
+syntax::Text branch_name(uint32_t i) {
+  return syntax::concat({"_", syntax::Decimal(i)});
 }
 
 }  // namespace
@@ -39,7 +36,7 @@ Expansion declare_output_enum(TokenStream input) {  // NOLINT(performance-unnece
   if (input.empty() || !input.is_group(0)) return Expansion::stopped("unexpected macro input");
   const uint32_t branch_count = input.count_trees(1, input.group_end(0));
 
-  std::string_view mask;
+  syntax::TextView mask;
   for (const MaskWidth& width : kMaskWidths) {
     if (branch_count <= width.max_branches) {
       mask = width.type;
@@ -59,7 +56,7 @@ Expansion declare_output_enum(TokenStream input) {  // NOLINT(performance-unnece
   }
   b.q("> {");
   for (uint32_t i = 0; i < branch_count; ++i) {
-    const std::string name = branch_name(i);
+    const syntax::Text name = branch_name(i);
     b.ident(name).q("(").ident(name).q("),");
   }
   b.q("Disabled, } pub(super) type Mask = ").ident(mask).q(";");

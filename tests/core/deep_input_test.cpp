@@ -40,8 +40,8 @@ constexpr StackOptions kNoReservation{.largest_reservation = 0};
 std::string expansion(const Invocation& call, const StackOptions& stack = {}) {
   std::vector<syntax::TokenStream> inputs = testing::lex_inputs(call);
   Expansion e = expand(call.macro, inputs, stack);
-  if (e.stop) return "stop: " + *e.stop;
-  return syntax::to_source(e.tokens);
+  if (e.stop) return "stop: " + std::string(*e.stop);
+  return std::string(syntax::to_source(e.tokens));
 }
 
 // "ok", "nesting too deep", or the stop message.

@@ -35,8 +35,8 @@ constexpr size_t kEightMebibytes = size_t{8} << 20;
 std::string deep_outcome(const Invocation& call) {
   std::vector<syntax::TokenStream> inputs = testing::lex_inputs(call);
   Expansion e = expand(call.macro, inputs);
-  if (e.stop) return *e.stop;
-  std::string out = syntax::to_source(e.tokens);
+  if (e.stop) return std::string(*e.stop);
+  std::string out(syntax::to_source(e.tokens));
   if (out.find("nesting too deep") != std::string::npos) return "nesting too deep";
   // The pattern helper hands back a pattern it cannot read as it came.
   if (call.macro == testing::kCleanPattern &&

@@ -57,7 +57,7 @@ std::string describe(const FinalConfig& c) {
   if (c.unhandled_panic) {
     out += c.unhandled_panic == UnhandledPanic::Ignore ? " panic=Ignore" : " panic=Shutdown";
   }
-  if (c.name) out += " name=" + *c.name;
+  if (c.name) out += " name=" + std::string(*c.name);
   return out;
 }
 
@@ -276,7 +276,7 @@ TEST(BuildConfig, ReportsTheFirstProblemWhereItIs) {
 TEST(ValueReaders, AcceptOnlyTheirKinds) {
   // A literal of no known form (made by another macro) is a string as written.
   const Span at = Span::from_handle(7);
-  Result<std::string> verbatim = parse_string({syntax::LitKind::Verbatim, "x y"}, at, "name");
+  Result<syntax::Text> verbatim = parse_string({syntax::LitKind::Verbatim, "x y"}, at, "name");
   ASSERT_TRUE(verbatim.ok());
   EXPECT_EQ(*verbatim, "x y");
   Result<uint64_t> large =
@@ -284,8 +284,8 @@ TEST(ValueReaders, AcceptOnlyTheirKinds) {
   ASSERT_TRUE(large.ok());
   EXPECT_EQ(*large, UINT64_MAX);
   // Far wider than any size type, in a base whose decimal form is not worked out.
-  Result<uint64_t> wide =
-      parse_int({syntax::LitKind::Int, "0x" + std::string(30000, 'f')}, at, "worker_threads");
+  Result<uint64_t> wide = parse_int(
+      {syntax::LitKind::Int, syntax::Text("0x" + std::string(30000, 'f'))}, at, "worker_threads");
   ASSERT_FALSE(wide.ok());
   EXPECT_EQ(wide.error().text(),
             "Failed to parse value of `worker_threads` as integer: number too large to fit in "

@@ -65,7 +65,7 @@ inline std::string dump(const TokenStream& ts) {
     if (ts.is_punct(i) && ts.spacing(i) == syntax::Spacing::Joint) line += " joint";
     if (ts.is_group(i)) line += " ends@" + std::to_string(ts.group_end(i) - i);
     if (ts.is_literal(i) && ts.literal_form(i) == syntax::LiteralForm::StringValue) {
-      line = "value " + syntax::quote_string_literal(ts.text(i));
+      line = "value " + std::string(syntax::quote_string_literal(ts.text(i)));
     }
     out += line + "  " + std::to_string(s.resolution) + "/" + std::to_string(s.position) + "\n";
   }

@@ -29,7 +29,7 @@ std::string where(const SourceMap& map, Span span) {
 std::vector<std::string> stmts_of(const ItemFn& f) {
   std::vector<std::string> out;
   for (syntax::TokenRange r : f.stmts())
-    out.push_back(syntax::to_source(f.source(), r.begin, r.end));
+    out.emplace_back(syntax::to_source(f.source(), r.begin, r.end));
   return out;
 }
 

@@ -160,7 +160,7 @@ TEST(DeclareOutputEnum, CountsTopLevelTreesOfTheFirstGroupOnly) {
 TEST(DeclareOutputEnum, NamesAreDecimalWithoutLeadingZeros) {
   Expansion e = declare_output_enum(group_of(11));
   ASSERT_FALSE(e.stop.has_value());
-  const std::string source = syntax::to_source(e.tokens);
+  const std::string source(syntax::to_source(e.tokens));
   EXPECT_NE(source.find("_8 , _9 , _10 >"), std::string::npos) << source;
   EXPECT_NE(source.find("_9 (_9) , _10 (_10) , Disabled"), std::string::npos) << source;
   EXPECT_EQ(source.find("_09"), std::string::npos) << source;

@@ -58,7 +58,7 @@ std::string describe(const TokenStream& ts) {
 
 std::string lex_described(std::string_view src) {
   LexResult r = lex(src);
-  if (r.error) return "error: " + r.error->message;
+  if (r.error) return "error: " + std::string(r.error->message);
   return describe(r.tokens);
 }
 
@@ -341,7 +341,7 @@ TEST(Lexer, DocCommentTextIsEscapedLikeEscapeDebug) {
 TEST(Lexer, DocCommentValueIsTheCommentText) {
   LexResult r = lex("/** \"q\" \\ \t\n end */");
   ASSERT_FALSE(r.error.has_value());
-  syntax::Opt<std::string> value = string_literal_value(r.tokens.text(4));
+  syntax::Opt<Text> value = string_literal_value(r.tokens.text(4));
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(*value, " \"q\" \\ \t\n end ");
 }

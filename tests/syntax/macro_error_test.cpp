@@ -132,7 +132,7 @@ TEST(MacroError, TextReachesTheLiteralUnchanged) {
       "",
   };
   for (std::string_view text : texts) {
-    MacroError e = MacroError::at_span(Span::call_site(), std::string(text));
+    MacroError e = MacroError::at_span(Span::call_site(), Text(text));
     TokenStream out = e.compile_error_tokens();
     ASSERT_EQ(out.size(), kTokensPerMessage);
     EXPECT_EQ(out.literal_form(8), LiteralForm::StringValue);

@@ -45,10 +45,10 @@ std::string parse_once(const TokenStream& tokens, bool pattern) {
   Parser p(tokens, nesting_on_this_stack());
   if (pattern) {
     auto r = parse_all(p, [&] { return parse_pat(p); });
-    return r.ok() ? "ok" : r.error().text();
+    return r.ok() ? "ok" : std::string(r.error().text());
   }
   auto r = parse_all(p, [&] { return parse_expr(p); });
-  return r.ok() ? "ok" : r.error().text();
+  return r.ok() ? "ok" : std::string(r.error().text());
 }
 
 TEST(Nesting, HundredThousandLevelsOnTheTestsThread) {

@@ -43,7 +43,7 @@ const Shape kShapes[] = {
 std::string parse_once(const TokenStream& tokens) {
   Parser p(tokens, nesting_on_this_stack());
   auto r = parse_all(p, [&] { return parse_type(p); });
-  return r.ok() ? "ok" : r.error().text();
+  return r.ok() ? "ok" : std::string(r.error().text());
 }
 
 TEST(NestingTypes, HundredThousandLevelsOnTheTestsThread) {

@@ -39,7 +39,7 @@ Outcome run_parse(std::string_view src, F&& parse) {
   Result<TokenRange> range = parse_all(p, [&] { return parse(p); });
   if (!range.ok()) {
     const MacroErrorMessage& m = range.error().messages().front();
-    return {m.text, where(map, m.start_span)};
+    return {std::string(m.text), where(map, m.start_span)};
   }
   EXPECT_EQ(range->begin, 0u) << src;
   EXPECT_EQ(range->end, lexed.tokens.size()) << src;

@@ -26,7 +26,7 @@ struct Parsed {
   [[nodiscard]] const PatNode& node(PatId id) const { return parser.ast.pats[id]; }
   [[nodiscard]] const PatNode& root() const { return parser.ast.pats[*pat]; }
   [[nodiscard]] std::string rest() const {
-    return to_source(lexed.tokens, parser.cursor.pos(), lexed.tokens.size());
+    return std::string(to_source(lexed.tokens, parser.cursor.pos(), lexed.tokens.size()));
   }
 };
 
@@ -266,7 +266,7 @@ std::string cleaned(std::string_view src) {
   }
   TokenStream out;
   out.append_range_except(p.lexed.tokens, p.root().range, removed);
-  return to_source(out);
+  return std::string(to_source(out));
 }
 
 TEST(Pat, TheCleanerExamples) {

@@ -50,7 +50,7 @@ TEST(StringEscape, QuotedLiteralsReadBackAsTheirValue) {
   const std::string values[] = {"", every_ascii_byte, "\"\\\"", "caf\xc3\xa9 \xf0\x9f\xa6\x80"};
   for (const std::string& value : values) {
     const std::string literal = quote_string_literal(value);
-    Opt<std::string> read = string_literal_value(literal);
+    Opt<Text> read = string_literal_value(literal);
     ASSERT_TRUE(read) << literal;
     EXPECT_EQ(*read, value) << literal;
   }

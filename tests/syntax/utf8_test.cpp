@@ -41,7 +41,7 @@ TEST(Utf8, DecodesShortestFormsAndRefusesTheRest) {
     EXPECT_EQ(d.length, c.length);
     if (c.length != 0) {
       EXPECT_EQ(static_cast<uint32_t>(d.code_point), static_cast<uint32_t>(c.code_point));
-      std::string back;
+      Text back;
       append_utf8(back, d.code_point);
       EXPECT_EQ(back, c.bytes);
     }
