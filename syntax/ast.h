@@ -1,24 +1,66 @@
 #pragma once
 
 // The syntax trees. Nodes live in the arenas of one `Ast` and refer to each other by 32-bit
-// index, so a tree of any depth is destroyed without recursion. Every node records the token
+// handle, so a tree of any depth is destroyed without recursion. Every node records the token
 // range it was read from in the parser's source stream: printing an unchanged node is copying
 // that range (see printer.h), which keeps every token, spacing, delimiter and span.
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
 namespace syntax {
 
-using NodeId = uint32_t;
-inline constexpr NodeId kNoNode = UINT32_MAX;
-using PathId = NodeId;
-using TypeId = NodeId;
-using ExprId = NodeId;
-using PatId = NodeId;
-using GenericArgsId = NodeId;
+// The absent node, which every kind of handle can hold: `kNoNode` is assigned to and compared
+// with a handle of any kind.
+struct NoNode {};
+inline constexpr NoNode kNoNode{};
+
+// A handle to a node of type `Node`: its index in the arena of `Node`s. Handles of different
+// kinds are different types, so a handle of one arena cannot subscript another or be stored
+// where a handle of another kind belongs.
+template <class Node>
+struct NodeId {
+  uint32_t index = UINT32_MAX;
+
+  constexpr NodeId() = default;
+  // Implicit, so that `kNoNode` reads the same for every kind.
+  constexpr NodeId(NoNode /*none*/) {}
+  constexpr explicit NodeId(uint32_t i) : index(i) {}
+
+  friend constexpr bool operator==(NodeId, NodeId) = default;
+  friend constexpr bool operator==(NodeId id, NoNode /*none*/) { return id.index == UINT32_MAX; }
+};
+
+struct PathNode;
+struct GenericArgsNode;
+struct TypeNode;
+struct ExprNode;
+struct PatNode;
+using PathId = NodeId<PathNode>;
+using GenericArgsId = NodeId<GenericArgsNode>;
+using TypeId = NodeId<TypeNode>;
+using ExprId = NodeId<ExprNode>;
+using PatId = NodeId<PatNode>;
+
+// The nodes of one kind, subscripted only by handles of that kind.
+template <class Node>
+class Arena {
+ public:
+  NodeId<Node> add(Node node) {
+    nodes_.push_back(std::move(node));
+    return NodeId<Node>(static_cast<uint32_t>(nodes_.size() - 1));
+  }
+  [[nodiscard]] Node& operator[](NodeId<Node> id) { return nodes_[id.index]; }
+  [[nodiscard]] const Node& operator[](NodeId<Node> id) const { return nodes_[id.index]; }
+  void reserve(size_t count) { nodes_.reserve(count); }
+
+ private:
+  Vec<Node> nodes_;
+};
 
 // --- Paths --------------------------------------------------------------------------------
 
@@ -144,17 +186,11 @@ struct PatNode {
 
 // All nodes of one parse.
 struct Ast {
-  Vec<PathNode> paths;
-  Vec<GenericArgsNode> generic_args;
-  Vec<TypeNode> types;
-  Vec<ExprNode> exprs;
-  Vec<PatNode> pats;
-
-  template <class Node>
-  static NodeId add(Vec<Node>& arena, Node node) {
-    arena.push_back(std::move(node));
-    return static_cast<NodeId>(arena.size() - 1);
-  }
+  Arena<PathNode> paths;
+  Arena<GenericArgsNode> generic_args;
+  Arena<TypeNode> types;
+  Arena<ExprNode> exprs;
+  Arena<PatNode> pats;
 };
 
 }  // namespace syntax

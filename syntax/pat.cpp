@@ -18,8 +18,11 @@ using Ctx = ParseCtx;
 
 // The value of a failed step: false, or no node.
 struct PatFailed {
-  operator bool() const { return false; }     // NOLINT: converts by design
-  operator PatId() const { return kNoNode; }  // NOLINT
+  operator bool() const { return false; }  // NOLINT: converts by design
+  template <class Node>
+  operator NodeId<Node>() const {  // NOLINT
+    return kNoNode;
+  }
 };
 
 PatFailed pat_fail(Ctx& x, MacroError e) {
@@ -44,7 +47,7 @@ PatNode make(PatKind kind) {
 
 PatId add(Ctx& x, PatNode node, TokenIndex begin) {
   node.range = x.p.range_from(begin);
-  return Ast::add(x.p.ast.pats, std::move(node));
+  return x.p.ast.pats.add(std::move(node));
 }
 
 // A node with nothing but its kind and range.
