@@ -20,7 +20,7 @@ using Ctx = ParseCtx;
 struct PatFailed {
   operator bool() const { return false; }  // NOLINT: converts by design
   template <class Node>
-  operator NodeId<Node>() const {  // NOLINT
+  operator NodeId<Node>() const {  // NOLINT: converts by design, to a handle of any kind
     return kNoNode;
   }
 };
