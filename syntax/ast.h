@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "syntax/token_stream.h"
@@ -14,48 +15,75 @@
 
 namespace syntax {
 
-// The absent node, which every kind of handle can hold: `kNoNode` is assigned to and compared
-// with a handle of any kind.
-struct NoNode {};
+// Handles: the index of a node in the arena of its kind. Each kind is its own type, so a handle
+// of one arena cannot subscript another or be stored where a handle of another kind belongs; a
+// handle is made by its arena (or spelled out, as `TypeId{i}`), never converted from a number.
+enum class PathId : uint32_t {};
+enum class GenericArgsId : uint32_t {};
+enum class TypeId : uint32_t {};
+enum class ExprId : uint32_t {};
+enum class PatId : uint32_t {};
+
+// Whether `T` is one of the handle types.
+template <class T>
+inline constexpr bool kIsNodeId = false;
+template <>
+inline constexpr bool kIsNodeId<PathId> = true;
+template <>
+inline constexpr bool kIsNodeId<GenericArgsId> = true;
+template <>
+inline constexpr bool kIsNodeId<TypeId> = true;
+template <>
+inline constexpr bool kIsNodeId<ExprId> = true;
+template <>
+inline constexpr bool kIsNodeId<PatId> = true;
+
+// The absent node. Every kind of handle can hold it, so `kNoNode` is assigned to and compared
+// with a handle of any kind (and with nothing else).
+struct NoNode {
+  template <class Id>
+  requires kIsNodeId<Id>
+  constexpr operator Id() const {  // NOLINT: implicit by design, to every kind
+    return Id{UINT32_MAX};
+  }
+  template <class Id>
+  requires kIsNodeId<Id>
+  friend constexpr bool operator==(Id id, NoNode /*none*/) {
+    return static_cast<uint32_t>(id) == UINT32_MAX;
+  }
+};
 inline constexpr NoNode kNoNode{};
 
-// A handle to a node of type `Node`: its index in the arena of `Node`s. Handles of different
-// kinds are different types, so a handle of one arena cannot subscript another or be stored
-// where a handle of another kind belongs.
-template <class Node>
-struct NodeId {
-  uint32_t index = UINT32_MAX;
+// Handles of one kind, in order. The indices are what is stored, so that every kind shares one
+// instance of the list's growth code; what goes in and comes out is a handle of this kind only.
+template <class Id>
+class NodeList {
+ public:
+  [[nodiscard]] size_t size() const { return indices_.size(); }
+  [[nodiscard]] bool empty() const { return indices_.empty(); }
+  [[nodiscard]] Id operator[](size_t i) const { return Id{indices_[i]}; }
+  [[nodiscard]] Id back() const { return Id{indices_.back()}; }
+  void push_back(Id id) { indices_.push_back(static_cast<uint32_t>(id)); }
+  void pop_back() { indices_.pop_back(); }
+  void append(const NodeList& other) {
+    indices_.append(other.indices_.begin(), other.indices_.end());
+  }
+  void clear() { indices_.clear(); }
 
-  constexpr NodeId() = default;
-  // Implicit, so that `kNoNode` reads the same for every kind.
-  constexpr NodeId(NoNode /*none*/) {}
-  constexpr explicit NodeId(uint32_t i) : index(i) {}
-
-  friend constexpr bool operator==(NodeId, NodeId) = default;
-  friend constexpr bool operator==(NodeId id, NoNode /*none*/) { return id.index == UINT32_MAX; }
+ private:
+  Vec<uint32_t> indices_;
 };
 
-struct PathNode;
-struct GenericArgsNode;
-struct TypeNode;
-struct ExprNode;
-struct PatNode;
-using PathId = NodeId<PathNode>;
-using GenericArgsId = NodeId<GenericArgsNode>;
-using TypeId = NodeId<TypeNode>;
-using ExprId = NodeId<ExprNode>;
-using PatId = NodeId<PatNode>;
-
 // The nodes of one kind, subscripted only by handles of that kind.
-template <class Node>
+template <class Node, class Id>
 class Arena {
  public:
-  NodeId<Node> add(Node node) {
+  Id add(Node node) {
     nodes_.push_back(std::move(node));
-    return NodeId<Node>(static_cast<uint32_t>(nodes_.size() - 1));
+    return Id{static_cast<uint32_t>(nodes_.size() - 1)};
   }
-  [[nodiscard]] Node& operator[](NodeId<Node> id) { return nodes_[id.index]; }
-  [[nodiscard]] const Node& operator[](NodeId<Node> id) const { return nodes_[id.index]; }
+  [[nodiscard]] Node& operator[](Id id) { return nodes_[static_cast<uint32_t>(id)]; }
+  [[nodiscard]] const Node& operator[](Id id) const { return nodes_[static_cast<uint32_t>(id)]; }
   void reserve(size_t count) { nodes_.reserve(count); }
 
  private:
@@ -85,7 +113,7 @@ struct GenericArgsNode {
   TokenRange range;
   bool parenthesized = false;  // Fn(A, B) -> C
   Vec<GenericArg> args;        // angle-bracketed: in order
-  Vec<TypeId> inputs;          // parenthesized: the inputs
+  NodeList<TypeId> inputs;     // parenthesized: the inputs
   TypeId output = kNoNode;     // parenthesized: the output type, when written
 };
 
@@ -129,7 +157,7 @@ struct TypeNode {
   PathId path = kNoNode;             // Path (also the trait path of Macro)
   TypeId elem = kNoNode;             // Reference, Ptr, Slice, Array, Paren, Group
   ExprId len = kNoNode;              // Array
-  Vec<TypeId> elems = {};            // Tuple
+  NodeList<TypeId> elems = {};       // Tuple
   TokenIndex mutability = kNoToken;  // Reference: `mut`; Ptr: `mut` or `const`
 };
 
@@ -180,17 +208,17 @@ struct PatNode {
   PatId sub = kNoNode;               // Ident: the @ subpattern; Reference, Type, Paren: inner
   PathId path = kNoNode;             // TupleStruct, Struct, Path
   TypeId type = kNoNode;             // Type
-  Vec<PatId> elems;                  // Or, Slice, Tuple, TupleStruct: elements; Struct: fields'
+  NodeList<PatId> elems;             // Or, Slice, Tuple, TupleStruct: elements; Struct: fields'
                                      // patterns (a shorthand field's pattern is its binding)
 };
 
 // All nodes of one parse.
 struct Ast {
-  Arena<PathNode> paths;
-  Arena<GenericArgsNode> generic_args;
-  Arena<TypeNode> types;
-  Arena<ExprNode> exprs;
-  Arena<PatNode> pats;
+  Arena<PathNode, PathId> paths;
+  Arena<GenericArgsNode, GenericArgsId> generic_args;
+  Arena<TypeNode, TypeId> types;
+  Arena<ExprNode, ExprId> exprs;
+  Arena<PatNode, PatId> pats;
 };
 
 }  // namespace syntax

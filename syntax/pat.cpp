@@ -19,8 +19,9 @@ using Ctx = ParseCtx;
 // The value of a failed step: false, or no node.
 struct PatFailed {
   operator bool() const { return false; }  // NOLINT: converts by design
-  template <class Node>
-  operator NodeId<Node>() const {  // NOLINT: converts by design, to a handle of any kind
+  template <class Id>
+  requires kIsNodeId<Id>
+  operator Id() const {  // NOLINT: converts by design, to a handle of any kind
     return kNoNode;
   }
 };
@@ -129,7 +130,7 @@ PatId parse_no_top_alt(Ctx& x);
 
 // (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
-bool parse_pat_list(Ctx& x, Vec<PatId>& elems, bool& comma) {
+bool parse_pat_list(Ctx& x, NodeList<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
   return in_group(x, [&]() -> bool {
     while (!c.eof()) {
@@ -162,7 +163,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
 
 // StructPatternFields: (OuterAttribute* (IDENT `:` Pattern | TUPLE_INDEX `:` Pattern
 //                      | `ref`? `mut`? IDENT) `,`)* (OuterAttribute* `..`)?
-bool parse_struct_fields(Ctx& x, Vec<PatId>& fields) {
+bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
   Cursor& c = x.c;
   while (!c.eof()) {
     if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
@@ -220,7 +221,7 @@ PatId parse_path_pat(Ctx& x, TokenIndex begin) {
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
 PatId parse_group_pat(Ctx& x, TokenIndex begin) {
   bool paren = x.c.peek_group(Delimiter::Parenthesis);
-  Vec<PatId> elems;
+  NodeList<PatId> elems;
   bool comma = false;
   if (!parse_pat_list(x, elems, comma)) return kNoNode;
   PatNode node = make(paren ? PatKind::Tuple : PatKind::Slice);
