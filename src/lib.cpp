@@ -16,16 +16,20 @@ using syntax::TokenStream;
 namespace {
 
 Expansion main_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
-  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), true, nesting));
+  return Expansion::of(entry::expand({.rt_multi_thread = true, .is_test = false}, std::move(in[0]),
+                                     std::move(in[1]), nesting));
 }
 Expansion main_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
-  return Expansion::of(entry::main(std::move(in[0]), std::move(in[1]), false, nesting));
+  return Expansion::of(entry::expand({.rt_multi_thread = false, .is_test = false}, std::move(in[0]),
+                                     std::move(in[1]), nesting));
 }
 Expansion test_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
-  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), true, nesting));
+  return Expansion::of(entry::expand({.rt_multi_thread = true, .is_test = true}, std::move(in[0]),
+                                     std::move(in[1]), nesting));
 }
 Expansion test_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
-  return Expansion::of(entry::test(std::move(in[0]), std::move(in[1]), false, nesting));
+  return Expansion::of(entry::expand({.rt_multi_thread = false, .is_test = true}, std::move(in[0]),
+                                     std::move(in[1]), nesting));
 }
 
 // Without a runtime there is nothing to generate: the item is dropped so that only the one

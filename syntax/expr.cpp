@@ -877,8 +877,7 @@ Shape parse_block_shape(Ctx& x) {
 
 Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
   if (!shape.ok) return std::move(*x.error);
-  return Ast::add(x.p.ast.exprs,
-                  ExprNode{shape.kind, x.p.range_from(begin), shape.lit, shape.path});
+  return x.p.ast.exprs.add(ExprNode{shape.kind, x.p.range_from(begin), shape.lit, shape.path});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ Result<PathId> parse_meta_path(Parser& p) {
     c.bump_n(2);
   }
   path.range = p.range_from(begin);
-  return Ast::add(p.ast.paths, std::move(path));
+  return p.ast.paths.add(std::move(path));
 }
 
 }  // namespace

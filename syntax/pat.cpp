@@ -18,8 +18,12 @@ using Ctx = ParseCtx;
 
 // The value of a failed step: false, or no node.
 struct PatFailed {
-  operator bool() const { return false; }     // NOLINT: converts by design
-  operator PatId() const { return kNoNode; }  // NOLINT
+  operator bool() const { return false; }  // NOLINT: converts by design
+  template <class Id>
+  requires kIsNodeId<Id>
+  operator Id() const {  // NOLINT: converts by design, to a handle of any kind
+    return kNoNode;
+  }
 };
 
 PatFailed pat_fail(Ctx& x, MacroError e) {
@@ -44,7 +48,7 @@ PatNode make(PatKind kind) {
 
 PatId add(Ctx& x, PatNode node, TokenIndex begin) {
   node.range = x.p.range_from(begin);
-  return Ast::add(x.p.ast.pats, std::move(node));
+  return x.p.ast.pats.add(std::move(node));
 }
 
 // A node with nothing but its kind and range.
@@ -126,7 +130,7 @@ PatId parse_no_top_alt(Ctx& x);
 
 // (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
-bool parse_pat_list(Ctx& x, Vec<PatId>& elems, bool& comma) {
+bool parse_pat_list(Ctx& x, NodeList<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
   return in_group(x, [&]() -> bool {
     while (!c.eof()) {
@@ -159,7 +163,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
 
 // StructPatternFields: (OuterAttribute* (IDENT `:` Pattern | TUPLE_INDEX `:` Pattern
 //                      | `ref`? `mut`? IDENT) `,`)* (OuterAttribute* `..`)?
-bool parse_struct_fields(Ctx& x, Vec<PatId>& fields) {
+bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
   Cursor& c = x.c;
   while (!c.eof()) {
     if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
@@ -217,7 +221,7 @@ PatId parse_path_pat(Ctx& x, TokenIndex begin) {
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
 PatId parse_group_pat(Ctx& x, TokenIndex begin) {
   bool paren = x.c.peek_group(Delimiter::Parenthesis);
-  Vec<PatId> elems;
+  NodeList<PatId> elems;
   bool comma = false;
   if (!parse_pat_list(x, elems, comma)) return kNoNode;
   PatNode node = make(paren ? PatKind::Tuple : PatKind::Slice);

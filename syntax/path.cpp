@@ -123,7 +123,7 @@ VORNIX_NOINLINE Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
     node.output = *output;
   }
   node.range = p.range_from(begin);
-  return Ast::add(p.ast.generic_args, std::move(node));
+  return p.ast.generic_args.add(std::move(node));
 }
 
 // QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` and the segments.
@@ -180,7 +180,7 @@ VORNIX_NOINLINE Result<GenericArgsId> parse_segment_args(Parser& p, PathStyle st
     c.bump_n(2);
     return parse_generic_args(p);
   }
-  return kNoNode;
+  return GenericArgsId(kNoNode);
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ Result<PathId> parse_path(Parser& p, PathStyle style) {
   TokenIndex begin = c.pos();
   // The node goes into the arena first and is filled in by index: no copy of it lives in the
   // frames of deeply nested paths.
-  PathId id = Ast::add(p.ast.paths, PathNode{});
+  PathId id = p.ast.paths.add(PathNode{});
   bool qualified = style != PathStyle::Mod && c.peek_punct('<');
   if (qualified) {
     Status q = parse_qself(p, id);
@@ -245,7 +245,7 @@ Result<GenericArgsId> parse_generic_args(Parser& p) {
   Cursor& c = p.cursor;
   TokenIndex begin = c.pos();
   if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
-  GenericArgsId id = Ast::add(p.ast.generic_args, GenericArgsNode{});
+  GenericArgsId id = p.ast.generic_args.add(GenericArgsNode{});
   for (;;) {
     if (c.eat_punct('>') != kNoToken) break;
     auto arg = parse_generic_arg(p);
@@ -277,7 +277,7 @@ Result<ExprId> parse_const_arg(Parser& p) {
     return look.error();
   }
   node.range = p.range_from(begin);
-  return Ast::add(p.ast.exprs, node);
+  return p.ast.exprs.add(node);
 }
 
 }  // namespace syntax

@@ -18,7 +18,7 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
     if (x.kind != y.kind || x.flags != y.flags || !(x.span == y.span)) return false;
     switch (x.kind) {
       case TokenKind::Group:
-        if (x.a != y.a || !(a.open_span(i) == b.open_span(i)) ||
+        if (x.group.end != y.group.end || !(a.open_span(i) == b.open_span(i)) ||
             !(a.close_span(i) == b.close_span(i))) {
           return false;
         }

@@ -3,8 +3,9 @@
 namespace syntax {
 
 bool TokenStream::is_raw_ident(TokenIndex i) const {
+  if (!is_ident(i)) return false;
   TextView t = text(i);
-  return is_ident(i) && t.size() > 2 && t[0] == 'r' && t[1] == '#';
+  return t.size() > 2 && t[0] == 'r' && t[1] == '#';
 }
 
 uint32_t TokenStream::count_trees(TokenIndex begin, TokenIndex end) const {
@@ -39,8 +40,7 @@ void TokenStream::push_leaf(TokenKind kind, uint8_t flags, char ch, TextView tex
   t.kind = kind;
   t.flags = flags;
   t.ch = ch;
-  t.a = add_text(text);
-  t.b = static_cast<uint32_t>(text.size());
+  t.text = {add_text(text), static_cast<uint32_t>(text.size())};
   t.origin = 0;
   t.span = span;
   make_room(tokens_, 1);
@@ -73,8 +73,7 @@ TokenIndex TokenStream::open_group(Delimiter delimiter, Span whole, Span open, S
   Token t{};
   t.kind = TokenKind::Group;
   t.flags = static_cast<uint8_t>(delimiter);
-  t.a = size() + 1;
-  t.b = static_cast<uint32_t>(group_spans_.size());
+  t.group = {size() + 1, static_cast<uint32_t>(group_spans_.size())};
   t.span = whole;
   group_spans_.push_back({open, close});
   make_room(tokens_, 1);
@@ -83,7 +82,7 @@ TokenIndex TokenStream::open_group(Delimiter delimiter, Span whole, Span open, S
 }
 
 void TokenStream::close_group(TokenIndex group) {
-  tokens_[group].a = size();
+  tokens_[group].group.end = size();
 }
 
 void TokenStream::append_range(const TokenStream& from, TokenIndex begin, TokenIndex end) {
@@ -129,19 +128,19 @@ void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
     }
     if (t.kind != TokenKind::Group) {
       Token copy = t;
-      if (t.kind != TokenKind::Punct) copy.a = add_text(from.text(i));
+      if (t.kind != TokenKind::Punct) copy.text.offset = add_text(from.text(i));
       tokens_.push_back(copy);
       ++i;
       continue;
     }
-    TokenIndex group_end = t.a;
+    TokenIndex group_end = t.group.end;
     if (group_end > range.end) {
       // Only a group without delimiters can straddle the end: read through it.
       ++i;
       continue;
     }
     if (loses_content(i, group_end)) {
-      const GroupSpans& gs = from.group_spans_[t.b];
+      const GroupSpans& gs = from.group_spans_[t.group.span_index];
       TokenIndex g = open_group(from.delimiter(i), t.span, gs.open, gs.close);
       open.push_back({group_end, g});
       ++i;
@@ -152,11 +151,11 @@ void TokenStream::append_range_except(const TokenStream& from, TokenRange range,
     for (TokenIndex k = i; k < group_end; ++k) {
       Token copy = from.tokens_[k];
       if (copy.kind == TokenKind::Group) {
-        copy.a += shift;
-        copy.b = static_cast<uint32_t>(group_spans_.size());
-        group_spans_.push_back(from.group_spans_[from.tokens_[k].b]);
+        copy.group.end += shift;
+        copy.group.span_index = static_cast<uint32_t>(group_spans_.size());
+        group_spans_.push_back(from.group_spans_[from.tokens_[k].group.span_index]);
       } else if (copy.kind != TokenKind::Punct) {
-        copy.a = add_text(from.text(k));
+        copy.text.offset = add_text(from.text(k));
       }
       tokens_.push_back(copy);
     }

@@ -44,6 +44,19 @@ struct TokenRange {
   friend bool operator==(TokenRange, TokenRange) = default;
 };
 
+// Where the text of an identifier or a literal lies in its stream's text storage.
+struct TextSlice {
+  uint32_t offset;
+  uint32_t length;
+};
+
+// Where a group's content ends, and which entry of its stream's group span table holds the
+// spans of its delimiters.
+struct GroupExtent {
+  TokenIndex end;  // one past its last token
+  uint32_t span_index;
+};
+
 // One entry of the flat storage. A group entry is followed by its content and records where
 // that content ends, so skipping a group is O(1) and a whole tree is a contiguous range.
 struct Token {
@@ -51,8 +64,11 @@ struct Token {
   uint8_t flags;  // Group: Delimiter; Punct: Spacing; Literal: LiteralForm; Ident: unused
   char ch;        // Punct: the character
   uint8_t unused = 0;
-  uint32_t a;  // Group: index one past its last token; Ident/Literal: text offset
-  uint32_t b;  // Group: index into the group span table; Ident/Literal: text length
+  // Which one is meant follows from `kind`; a punct uses neither.
+  union {
+    TextSlice text;     // Ident, Literal
+    GroupExtent group;  // Group
+  };
   // 0, or 1 + the handle of the input tree this token was copied from unchanged. Lets the bridge
   // hand back the compiler's own tree (a group keeps its distinct open and close spans).
   uint32_t origin;
@@ -88,7 +104,7 @@ class TokenStream {
   // Identifier text as written (a raw identifier keeps its "r#"); literal text as written, or
   // the string value for `LiteralForm::StringValue`.
   [[nodiscard]] TextView text(TokenIndex i) const {
-    return {text_.data() + tokens_[i].a, tokens_[i].b};
+    return {text_.data() + tokens_[i].text.offset, tokens_[i].text.length};
   }
   [[nodiscard]] bool is_raw_ident(TokenIndex i) const;
   [[nodiscard]] bool is_ident(TokenIndex i, TextView word) const {
@@ -108,12 +124,16 @@ class TokenStream {
     return static_cast<Delimiter>(tokens_[i].flags);
   }
   // One past the last token of group `i`.
-  [[nodiscard]] TokenIndex group_end(TokenIndex i) const { return tokens_[i].a; }
-  [[nodiscard]] Span open_span(TokenIndex i) const { return group_spans_[tokens_[i].b].open; }
-  [[nodiscard]] Span close_span(TokenIndex i) const { return group_spans_[tokens_[i].b].close; }
+  [[nodiscard]] TokenIndex group_end(TokenIndex i) const { return tokens_[i].group.end; }
+  [[nodiscard]] Span open_span(TokenIndex i) const {
+    return group_spans_[tokens_[i].group.span_index].open;
+  }
+  [[nodiscard]] Span close_span(TokenIndex i) const {
+    return group_spans_[tokens_[i].group.span_index].close;
+  }
   // The index of the tree after the tree that starts at `i`.
   [[nodiscard]] TokenIndex next_tree(TokenIndex i) const {
-    return tokens_[i].kind == TokenKind::Group ? tokens_[i].a : i + 1;
+    return tokens_[i].kind == TokenKind::Group ? tokens_[i].group.end : i + 1;
   }
   [[nodiscard]] uint32_t origin(TokenIndex i) const { return tokens_[i].origin; }
 

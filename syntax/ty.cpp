@@ -18,7 +18,7 @@ TypeNode make(TypeKind kind) {
 
 TypeId add(Parser& p, TypeNode node, TokenIndex begin) {
   node.range = p.range_from(begin);
-  return Ast::add(p.ast.types, std::move(node));
+  return p.ast.types.add(std::move(node));
 }
 
 // A node with at most an element and a mutability token, built here so that the recursive

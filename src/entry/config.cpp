@@ -133,14 +133,13 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, syntax::TextView 
 
 // --- Configuration -----------------------------------------------------------------------------
 
-Configuration::Configuration(bool is_test, bool rt_multi_thread, syntax::NestingLimit nesting)
+Configuration::Configuration(EntryKind kind, syntax::NestingLimit nesting)
     : nesting_(nesting),
-      is_test_(is_test),
-      rt_multi_thread_(rt_multi_thread),
-      default_flavor_(is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
+      kind_(kind),
+      default_flavor_(kind.is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
 
 syntax::TextView Configuration::macro_name() const {
-  return is_test_ ? "vornix::test" : "vornix::main";
+  return kind_.is_test ? "vornix::test" : "vornix::main";
 }
 
 Status Configuration::set_worker_threads(const LitToken& lit, Span span) {
@@ -207,7 +206,7 @@ Result<FinalConfig> Configuration::build() const {
   if (worker_threads_ && !multi_thread) {
     return needs("worker_threads", "multi_thread", worker_threads_->span);
   }
-  if (multi_thread && !rt_multi_thread_) {
+  if (multi_thread && !kind_.rt_multi_thread) {
     return MacroError::at_span(
         Span::call_site(),
         flavor_ ? "The runtime flavor `multi_thread` requires the `rt-multi-thread` feature."
@@ -317,14 +316,13 @@ Status take_name_value(Configuration& config, const MetaArgs& args, const syntax
 
 }  // namespace
 
-Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, bool is_test,
-                                 bool rt_multi_thread) {
+Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args, EntryKind kind) {
   const syntax::Signature& sig = input.sig();
   if (sig.asyncness == syntax::kNoToken) {
     return MacroError::spanning(input.source(), {sig.fn_token, sig.fn_token + 1},
                                 "the `async` keyword is missing from the function declaration");
   }
-  Configuration config(is_test, rt_multi_thread, args.nesting);
+  Configuration config(kind, args.nesting);
   const syntax::TextView macro_name = config.macro_name();
   for (const syntax::Meta& meta : args.items) {
     switch (meta.kind) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/entry/entry_kind.h"
 #include "src/entry/item_fn.h"
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
@@ -58,7 +59,7 @@ struct [[nodiscard]] FinalConfig {
 class Configuration {
  public:
   // `nesting`: for the path of the `crate` argument, read from inside its string.
-  Configuration(bool is_test, bool rt_multi_thread, syntax::NestingLimit nesting = {});
+  explicit Configuration(EntryKind kind, syntax::NestingLimit nesting = {});
 
   // "vornix::main" or "vornix::test", whichever variant of the macro was invoked.
   [[nodiscard]] syntax::TextView macro_name() const;
@@ -82,8 +83,7 @@ class Configuration {
   };
 
   syntax::NestingLimit nesting_;
-  bool is_test_;
-  bool rt_multi_thread_;
+  EntryKind kind_;
   RuntimeFlavor default_flavor_;
   syntax::Opt<RuntimeFlavor> flavor_;
   syntax::Opt<Spanned<uint64_t>> worker_threads_;
@@ -119,6 +119,6 @@ struct MetaArgs {
 // Checks that the function is `async`, then reads every argument in order, then settles the
 // configuration; the first problem is the result.
 [[nodiscard]] syntax::Result<FinalConfig> build_config(const ItemFn& input, const MetaArgs& args,
-                                                       bool is_test, bool rt_multi_thread);
+                                                       EntryKind kind);
 
 }  // namespace vornix::entry

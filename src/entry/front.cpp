@@ -45,29 +45,15 @@ syntax::Opt<MacroError> test_check(const ItemFn& input) {
   return syntax::none;
 }
 
-Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, bool is_test,
-                              bool rt_multi_thread, FrontCheck check,
+Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, EntryKind kind,
                               syntax::NestingLimit nesting) {
+  const FrontCheck check = kind.is_test ? test_check : main_check;
   if (syntax::Opt<MacroError> rejected = check(input)) return std::move(*rejected);
   syntax::Parser p(args, nesting);
   Result<syntax::Vec<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
   if (!list) return std::move(list).error();
-  return build_config(input, MetaArgs{args, p.ast, std::move(list).value(), nesting}, is_test,
-                      rt_multi_thread);
-}
-
-TokenStream expand(const TokenStream& args, TokenStream item, bool rt_multi_thread, bool is_test,
-                   FrontCheck check, syntax::NestingLimit nesting) {
-  Result<ItemFn> read = ItemFn::parse(item, nesting);
-  if (!read) return token_stream_with_error(std::move(item), std::move(read).error());
-  ItemFn input = std::move(read).value();
-  Result<FinalConfig> config = configure(input, args, is_test, rt_multi_thread, check, nesting);
-  if (!config) {
-    return token_stream_with_error(parse_knobs(std::move(input), is_test, fallback_config()),
-                                   std::move(config).error());
-  }
-  return parse_knobs(std::move(input), is_test, std::move(config).value());
+  return build_config(input, MetaArgs{args, p.ast, std::move(list).value(), nesting}, kind);
 }
 
 }  // namespace
@@ -95,17 +81,19 @@ FinalConfig fallback_config() {
   return config;
 }
 
-// The front ends own both streams (the macro table moves them in); the arguments are only read.
+// The front end owns both streams (the macro table moves them in); the arguments are only read.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-TokenStream main(TokenStream args, TokenStream item, bool rt_multi_thread,
-                 syntax::NestingLimit nesting) {
-  return expand(args, std::move(item), rt_multi_thread, false, main_check, nesting);
-}
-
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-TokenStream test(TokenStream args, TokenStream item, bool rt_multi_thread,
-                 syntax::NestingLimit nesting) {
-  return expand(args, std::move(item), rt_multi_thread, true, test_check, nesting);
+TokenStream expand(EntryKind kind, TokenStream args, TokenStream item,
+                   syntax::NestingLimit nesting) {
+  Result<ItemFn> read = ItemFn::parse(item, nesting);
+  if (!read) return token_stream_with_error(std::move(item), std::move(read).error());
+  ItemFn input = std::move(read).value();
+  Result<FinalConfig> config = configure(input, args, kind, nesting);
+  if (!config) {
+    return token_stream_with_error(parse_knobs(std::move(input), kind.is_test, fallback_config()),
+                                   std::move(config).error());
+  }
+  return parse_knobs(std::move(input), kind.is_test, std::move(config).value());
 }
 
 }  // namespace vornix::entry

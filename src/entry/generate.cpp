@@ -13,7 +13,8 @@ using syntax::TokenStream;
 bool contains_impl_trait(const syntax::Ast& ast, syntax::TypeId type) {
   // An explicit work list: the answer is whether any type reached this way is `impl Trait`, and
   // a type may nest arbitrarily deep.
-  syntax::Vec<syntax::TypeId> pending{type};
+  syntax::NodeList<syntax::TypeId> pending;
+  pending.push_back(type);
   while (!pending.empty()) {
     const syntax::TypeNode& t = ast.types[pending.back()];
     pending.pop_back();
@@ -29,14 +30,14 @@ bool contains_impl_trait(const syntax::Ast& ast, syntax::TypeId type) {
         pending.push_back(t.elem);
         break;
       case syntax::TypeKind::Tuple:
-        pending.append(t.elems.begin(), t.elems.end());
+        pending.append(t.elems);
         break;
       case syntax::TypeKind::Path: {
         const syntax::PathNode& path = ast.paths[t.path];
         if (path.segments.empty() || path.segments.back().args == syntax::kNoNode) break;
         const syntax::GenericArgsNode& args = ast.generic_args[path.segments.back().args];
         if (args.parenthesized) {
-          pending.append(args.inputs.begin(), args.inputs.end());
+          pending.append(args.inputs);
           if (args.output != syntax::kNoNode) pending.push_back(args.output);
         } else {
           for (const syntax::GenericArg& arg : args.args) {

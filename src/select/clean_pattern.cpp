@@ -24,7 +24,8 @@ void drop_token(TokenIndex& token, syntax::Vec<bool>& removed) {
 
 void clean_pattern(syntax::Ast& ast, PatId pat, syntax::Vec<bool>& removed) {
   // A worklist rather than recursion: patterns nest as deep as the caller's input does.
-  syntax::Vec<PatId> work{pat};
+  syntax::NodeList<PatId> work;
+  work.push_back(pat);
   while (!work.empty()) {
     PatNode& node = ast.pats[work.back()];
     work.pop_back();
@@ -46,7 +47,7 @@ void clean_pattern(syntax::Ast& ast, PatId pat, syntax::Vec<bool>& removed) {
       case PatKind::Tuple:
       case PatKind::TupleStruct:
       case PatKind::Struct:
-        work.append(node.elems.begin(), node.elems.end());
+        work.append(node.elems);
         break;
       // A parenthesised pattern is kept as written, inside included; the rest have no
       // binding modes of their own that the walk owns.

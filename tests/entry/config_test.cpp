@@ -16,14 +16,10 @@ using syntax::TokenStream;
 using testing::Sources;
 using testing::span_of;
 
-struct Macro {
-  bool is_test;
-  bool rt_multi_thread;
-};
-constexpr Macro kMain{false, true};
-constexpr Macro kTest{true, true};
-constexpr Macro kMainRt{false, false};
-constexpr Macro kTestRt{true, false};
+using testing::kMain;
+using testing::kMainRt;
+using testing::kTest;
+using testing::kTestRt;
 
 // `args` read as the front end reads them, then given to `build_config` with `item`.
 struct Configured {
@@ -32,7 +28,7 @@ struct Configured {
   syntax::Result<FinalConfig> result;
 };
 
-Configured configure(Sources& sources, Macro m, std::string_view args,
+Configured configure(Sources& sources, EntryKind kind, std::string_view args,
                      std::string_view item = "async fn f() {}") {
   TokenStream arg_tokens = sources.lex(args);
   TokenStream item_tokens = sources.lex(item);
@@ -43,8 +39,8 @@ Configured configure(Sources& sources, Macro m, std::string_view args,
   auto list = syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });
   EXPECT_TRUE(list.ok()) << args;
   if (!list.ok()) return {std::move(arg_tokens), std::move(item_tokens), list.error()};
-  syntax::Result<FinalConfig> result = build_config(
-      *input, MetaArgs{arg_tokens, p.ast, std::move(list).value()}, m.is_test, m.rt_multi_thread);
+  syntax::Result<FinalConfig> result =
+      build_config(*input, MetaArgs{arg_tokens, p.ast, std::move(list).value()}, kind);
   return {std::move(arg_tokens), std::move(item_tokens), std::move(result)};
 }
 
@@ -63,7 +59,7 @@ std::string describe(const FinalConfig& c) {
 
 TEST(BuildConfig, SettlesAcceptedArguments) {
   struct Case {
-    Macro m;
+    EntryKind kind;
     const char* args;
     const char* config;
   } cases[] = {
@@ -89,7 +85,7 @@ TEST(BuildConfig, SettlesAcceptedArguments) {
   };
   for (const Case& c : cases) {
     Sources sources;
-    Configured got = configure(sources, c.m, c.args);
+    Configured got = configure(sources, c.kind, c.args);
     ASSERT_TRUE(got.result.ok()) << c.args << ": " << got.result.error().text();
     EXPECT_EQ(describe(*got.result), c.config) << c.args;
   }
@@ -118,7 +114,7 @@ TEST(BuildConfig, ReportsTheFirstProblemWhereItIs) {
   // `start` and `end` name the last token of that text in the arguments (`fn`: in the item);
   // nullptr for `start` means the call site, for `end` the same as `start`.
   struct Case {
-    Macro m;
+    EntryKind kind;
     const char* args;
     std::string message;
     const char* start;
@@ -255,7 +251,7 @@ TEST(BuildConfig, ReportsTheFirstProblemWhereItIs) {
   };
   for (const Case& c : cases) {
     Sources sources;
-    Configured got = configure(sources, c.m, c.args, c.item);
+    Configured got = configure(sources, c.kind, c.args, c.item);
     if (got.result.ok()) {
       ADD_FAILURE() << c.args << " gave " << describe(*got.result);
       continue;

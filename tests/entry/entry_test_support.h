@@ -2,7 +2,7 @@
 
 // Shared by the entry-point tests: Rust snippets lexed into one source map (so every token of a
 // test has a span of its own), token look-up by text, a dump that shows what the compiler would
-// see of each token, and the compile error at the end of an output.
+// see of each token, the compile error at the end of an output, and the four macros' kinds.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/entry/entry_kind.h"
 #include "syntax/lexer.h"
 #include "syntax/span.h"
 #include "syntax/token_stream.h"
@@ -22,6 +23,12 @@ using syntax::TokenIndex;
 using syntax::TokenStream;
 
 using syntax::testing::Sources;
+
+// The kinds of `main`, `test`, `main_rt` and `test_rt`.
+inline constexpr EntryKind kMain{.rt_multi_thread = true, .is_test = false};
+inline constexpr EntryKind kTest{.rt_multi_thread = true, .is_test = true};
+inline constexpr EntryKind kMainRt{.rt_multi_thread = false, .is_test = false};
+inline constexpr EntryKind kTestRt{.rt_multi_thread = false, .is_test = true};
 
 // The token text a look-up matches: an identifier's or literal's text, a punct's character, or a
 // group's opening delimiter.

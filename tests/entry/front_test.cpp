@@ -17,6 +17,9 @@ using syntax::Span;
 using syntax::TokenStream;
 using testing::before_error;
 using testing::dump;
+using testing::kMain;
+using testing::kMainRt;
+using testing::kTest;
 using testing::Sources;
 using testing::span_of;
 using testing::squeezed;
@@ -73,12 +76,11 @@ TokenStream fallback_wrapper(const TokenStream& item, bool is_test) {
 }
 
 TEST(FrontEnds, RecoverWithTheFallbackWrapper) {
-  enum Entry { kMain, kTest, kMainRt };
   const char* const kSecondTest =
       "second test attribute is supplied, consider removing or changing the order of your test "
       "attributes";
   struct Case {
-    Entry entry;
+    EntryKind kind;
     const char* args;
     const char* item;
     const char* message;          // nullptr: no error
@@ -114,10 +116,7 @@ TEST(FrontEnds, RecoverWithTheFallbackWrapper) {
     Sources sources;
     const TokenStream args = sources.lex(c.args);
     const TokenStream item = sources.lex(c.item);
-    const bool is_test = c.entry == kTest;
-    const TokenStream out = c.entry == kMain   ? entry::main(args, item, true)
-                            : c.entry == kTest ? entry::test(args, item, true)
-                                               : entry::main(args, item, false);
+    const TokenStream out = entry::expand(c.kind, args, item);
     const auto error = trailing_error(out);
     if (c.message == nullptr) {
       EXPECT_FALSE(error.has_value()) << c.item << ": " << error->text;
@@ -132,7 +131,7 @@ TEST(FrontEnds, RecoverWithTheFallbackWrapper) {
     EXPECT_EQ(error->start, where(c.start, c.start_nth)) << c.item;
     EXPECT_EQ(error->end, c.end ? where(c.end, c.end_nth) : error->start) << c.item;
     const TokenStream wrapper = before_error(out);
-    EXPECT_EQ(dump(wrapper), dump(fallback_wrapper(item, is_test))) << c.item;
+    EXPECT_EQ(dump(wrapper), dump(fallback_wrapper(item, c.kind.is_test))) << c.item;
     EXPECT_NE(
         squeezed(wrapper).find("returnBuilder::new_current_thread().enable_all().build().expect("),
         std::string::npos)
@@ -149,7 +148,7 @@ TEST(FrontEnds, ReturnWhatIsNoFunctionUnchanged) {
       // Arguments that would draw errors of their own are never read.
       const TokenStream args = sources.lex("flavor");
       const TokenStream out =
-          is_test ? entry::test(args, item, true) : entry::main(args, item, true);
+          entry::expand({.rt_multi_thread = true, .is_test = is_test}, args, item);
       ASSERT_TRUE(trailing_error(out).has_value()) << text;
       EXPECT_EQ(out.size(), item.size() + 9) << text;
       EXPECT_EQ(dump(before_error(out)), dump(item)) << text;

@@ -17,6 +17,8 @@ using syntax::TokenRange;
 using syntax::TokenStream;
 using testing::dump;
 using testing::find_token;
+using testing::kMain;
+using testing::kTest;
 using testing::Sources;
 using testing::span_of;
 using testing::squeezed;
@@ -35,7 +37,7 @@ TokenRange trees(const TokenStream& item, const char* first, const char* last, i
 TEST(WorkedExamples, MainWithoutArguments) {
   Sources sources;
   const TokenStream item = sources.lex("async fn main() { println!(\"Hello world\"); }");
-  const TokenStream out = entry::main(TokenStream(), item, true);
+  const TokenStream out = entry::expand(kMain, TokenStream(), item);
 
   EXPECT_EQ(squeezed(out),
             squeezed("fn main() {"
@@ -75,7 +77,7 @@ TEST(WorkedExamples, TestWithWorkerThreads) {
   Sources sources;
   const TokenStream args = sources.lex("flavor = \"multi_thread\", worker_threads = 2");
   const TokenStream item = sources.lex("async fn my_test() { assert!(true); }");
-  const TokenStream out = entry::test(args, item, true);
+  const TokenStream out = entry::expand(kTest, args, item);
 
   EXPECT_EQ(squeezed(out),
             squeezed("#[::core::prelude::v1::test]"
@@ -121,7 +123,7 @@ TEST(WorkedExamples, LocalRuntimeWithEverySetting) {
       "flavor = \"local\", start_paused = true, unhandled_panic = \"shutdown_runtime\", "
       "name = \"rt\", crate = \"rt2\"");
   const TokenStream item = sources.lex("async fn main() { work().await }");
-  const TokenStream out = entry::main(args, item, true);
+  const TokenStream out = entry::expand(kMain, args, item);
 
   const std::string text = squeezed(out);
   EXPECT_NE(text.find(squeezed(

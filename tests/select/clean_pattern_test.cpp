@@ -212,8 +212,8 @@ TEST(CleanPattern, WalkNeedsNoStackPerLevel) {
     syntax::PatNode node{};
     node.kind = syntax::PatKind::Reference;
     node.mutability = 2 * i + 1;
-    node.sub = i + 1;
-    ast.pats.push_back(node);
+    node.sub = syntax::PatId{i + 1};
+    ast.pats.add(node);
   }
   syntax::PatNode leaf{};
   leaf.kind = syntax::PatKind::Ident;
@@ -221,19 +221,19 @@ TEST(CleanPattern, WalkNeedsNoStackPerLevel) {
   leaf.by_ref = kLeafRef;
   leaf.mutability = kLeafRef + 1;
   leaf.ident = kLeafRef + 2;
-  ast.pats.push_back(leaf);
+  ast.pats.add(leaf);
 
   syntax::Vec<bool> removed(kLeafRef + 3, false);
-  clean_pattern(ast, 0, removed);
-  for (size_t i = 0; i < kDepth; ++i) {
+  clean_pattern(ast, syntax::PatId{0}, removed);
+  for (uint32_t i = 0; i < kDepth; ++i) {
     ASSERT_TRUE(removed[(2 * i) + 1]) << i;
     ASSERT_FALSE(removed[2 * i]) << i;
-    ASSERT_EQ(ast.pats[i].mutability, syntax::kNoToken);
+    ASSERT_EQ(ast.pats[syntax::PatId{i}].mutability, syntax::kNoToken);
   }
   EXPECT_TRUE(removed[kLeafRef]);
   EXPECT_TRUE(removed[kLeafRef + 1]);
   EXPECT_FALSE(removed[kLeafRef + 2]);
-  EXPECT_EQ(ast.pats[kDepth].by_ref, syntax::kNoToken);
+  EXPECT_EQ(ast.pats[syntax::PatId{kDepth}].by_ref, syntax::kNoToken);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ void collect_modes(const Parsed& p, PatId id, std::vector<TokenIndex>& out) {
     case PatKind::Tuple:
     case PatKind::TupleStruct:
     case PatKind::Struct:
-      for (PatId e : n.elems) collect_modes(p, e, out);
+      for (size_t i = 0; i < n.elems.size(); ++i) collect_modes(p, n.elems[i], out);
       break;
     default:
       break;
