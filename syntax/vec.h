@@ -92,7 +92,13 @@ class Vec : private VecBytes {
   explicit Vec(size_t count) { resize(count); }
   Vec(size_t count, const T& value) { resize(count, value); }
   Vec(std::initializer_list<T> init) { append(init.begin(), init.end()); }
-  Vec(const Vec& other) : VecBytes() { append(other.begin(), other.end()); }
+  Vec(const Vec& other) : VecBytes() {
+    if constexpr (kBytes) {
+      assign_bytes(other, kElementSize);
+    } else {
+      append(other.begin(), other.end());
+    }
+  }
   Vec(Vec&& other) noexcept = default;
   Vec& operator=(const Vec& other) {
     if (this == &other) return *this;
@@ -189,7 +195,10 @@ class Vec : private VecBytes {
     static_cast<T*>(data_)[size_].~T();
   }
 
-  void clear() { truncate(0); }
+  void clear() {
+    if constexpr (!kTrivialDrop) destroy_after(0);
+    size_ = 0;
+  }
 
   void resize(size_t count) {
     if (count <= size_) return truncate(count);
@@ -305,10 +314,15 @@ class Vec : private VecBytes {
       ++size_;
       return *slot;
     } else {
-      append_made(1, [&args...](T* slot, size_t /*unused*/) {
-        ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
-      });
-      return static_cast<T*>(data_)[size_ - 1];
+      // The new element is made before the old ones move: the arguments may refer to them.
+      const size_t capacity = grown_capacity(capacity_, size_, 1, kElementSize);
+      void* fresh = allocate(capacity, kElementSize);
+      Unfinished unfinished{static_cast<T*>(fresh) + size_, 0, fresh};
+      T* slot = ::new (static_cast<void*>(unfinished.first)) T(std::forward<Args>(args)...);
+      unfinished.allocation = nullptr;
+      adopt(static_cast<T*>(fresh), capacity);
+      ++size_;
+      return *slot;
     }
   }
 };
