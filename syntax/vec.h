@@ -138,8 +138,14 @@ class Vec : private VecBytes {
     VORNIX_EXPECT(i < size_);
     return static_cast<T*>(data_)[i];
   }
-  T& front() { return (*this)[0]; }
-  const T& front() const { return (*this)[0]; }
+  T& front() {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[0];
+  }
+  const T& front() const {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[0];
+  }
   T& back() {
     VORNIX_EXPECT(size_ != 0);
     return static_cast<T*>(data_)[size_ - 1];
@@ -230,6 +236,7 @@ class Vec : private VecBytes {
 
   // Appends copies of [first, last), which may lie in this vector.
   void append(const T* first, const T* last) {
+    VORNIX_EXPECT(first <= last);
     auto count = static_cast<size_t>(last - first);
     if constexpr (kBytes) {
       append_bytes(first, count, kElementSize);

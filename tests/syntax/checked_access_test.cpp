@@ -32,6 +32,7 @@ TEST(CheckedAccessDeathTest, AccessOutsideTheElementsOrToAnAbsentValueAborts) {
   EXPECT_DEATH((void)empty.front(), "");
   EXPECT_DEATH((void)empty.back(), "");
   EXPECT_DEATH(empty.pop_back(), "");
+  EXPECT_DEATH(empty.append(cells.end(), cells.begin()), "");
   EXPECT_DEATH((void)*absent, "");
   EXPECT_DEATH((void)absent->value, "");
   EXPECT_DEATH((void)failed.value(), "");
