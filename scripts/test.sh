@@ -16,6 +16,8 @@ jobs=$(nproc)
 
 step() { printf '\n==> %s\n' "$*"; }
 
+step "the core as one unit, without the standard vector and optional"; "$root/scripts/core-checks.sh"
+
 step "C++ build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build/release

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "syntax/checked.h"
 #include "syntax/platform/thread.h"
 #include "syntax/span.h"
 #include "syntax/text.h"
@@ -56,29 +57,48 @@ class [[nodiscard]] MacroError {
   platform::ThreadTag thread_ = platform::ThreadTag::current();
 };
 
+// Whether a Result holds its value: what does not depend on the value's type, compiled once
+// rather than for each of the dozen types the parsers return.
+struct ResultFlag {
+  bool ok_;
+  [[nodiscard]] bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+};
+
 // Fallible results: the value, or the first error, by value. A plain tagged union: every
 // parser returns one, for a dozen value types, and two `std::optional`s per type cost the
 // compiler several times what this does.
 template <class T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : private ResultFlag {
  public:
   // Implicit by design. By reference rather than by value: a by-value parameter is moved
   // once more and destroyed at every return site of every parser.
-  Result(T&& value) : value_(std::move(value)), ok_(true) {}            // NOLINT
-  Result(const T& value) : value_(value), ok_(true) {}                  // NOLINT
-  Result(MacroError&& error) : error_(std::move(error)), ok_(false) {}  // NOLINT
-  Result(const MacroError& error) : error_(error), ok_(false) {}        // NOLINT
+  Result(T&& value) : ResultFlag{true}, value_(std::move(value)) {}            // NOLINT
+  Result(const T& value) : ResultFlag{true}, value_(value) {}                  // NOLINT
+  Result(MacroError&& error) : ResultFlag{false}, error_(std::move(error)) {}  // NOLINT
+  Result(const MacroError& error) : ResultFlag{false}, error_(error) {}        // NOLINT
   // Moves are as nothrow as the value's (errors move without throwing); a copy is made before
   // the old content is dropped, so one that throws leaves the target as it was.
-  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : ok_(other.ok_) {
-    construct_from(std::move(other));
+  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : ResultFlag{other.ok_} {
+    if (ok_) {
+      ::new (static_cast<void*>(&value_)) T(std::move(other.value_));
+    } else {
+      ::new (static_cast<void*>(&error_)) MacroError(std::move(other.error_));
+    }
   }
-  Result(const Result& other) : ok_(other.ok_) { construct_from(other); }
+  Result(const Result& other) : ResultFlag{other.ok_} {
+    if (ok_) {
+      ::new (static_cast<void*>(&value_)) T(other.value_);
+    } else {
+      ::new (static_cast<void*>(&error_)) MacroError(other.error_);
+    }
+  }
+  // Made anew in place, from the members there are already, rather than from a third pair of
+  // a destroy and a construct written out for each value type.
   Result& operator=(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (this != &other) {
-      destroy();
-      ok_ = other.ok_;
-      construct_from(std::move(other));
+      this->~Result();
+      ::new (static_cast<void*>(this)) Result(std::move(other));
     }
     return *this;
   }
@@ -86,42 +106,58 @@ class [[nodiscard]] Result {
     if (this != &other) *this = Result(other);
     return *this;
   }
-  ~Result() { destroy(); }
+  ~Result() {
+    if (!ok_) {
+      error_.~MacroError();
+    } else if constexpr (!std::is_trivially_destructible_v<T>) {
+      value_.~T();
+    }
+  }
 
-  [[nodiscard]] bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-  T& value() & { return value_; }
-  const T& value() const& { return value_; }
-  T&& value() && { return std::move(value_); }
-  T& operator*() & { return value_; }
-  const T& operator*() const& { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
-  MacroError& error() & { return error_; }
-  MacroError&& error() && { return std::move(error_); }
+  using ResultFlag::ok;
+  using ResultFlag::operator bool;
+  T& value() & {
+    VORNIX_EXPECT(ok_);
+    return value_;
+  }
+  const T& value() const& {
+    VORNIX_EXPECT(ok_);
+    return value_;
+  }
+  T&& value() && {
+    VORNIX_EXPECT(ok_);
+    return std::move(value_);
+  }
+  T& operator*() & {
+    VORNIX_EXPECT(ok_);
+    return value_;
+  }
+  const T& operator*() const& {
+    VORNIX_EXPECT(ok_);
+    return value_;
+  }
+  T* operator->() {
+    VORNIX_EXPECT(ok_);
+    return &value_;
+  }
+  const T* operator->() const {
+    VORNIX_EXPECT(ok_);
+    return &value_;
+  }
+  MacroError& error() & {
+    VORNIX_EXPECT(!ok_);
+    return error_;
+  }
+  MacroError&& error() && {
+    VORNIX_EXPECT(!ok_);
+    return std::move(error_);
+  }
 
  private:
-  template <class R>
-  void construct_from(R&& other) {
-    if (ok_) {
-      new (&value_) T(std::forward<R>(other).value_);
-    } else {
-      new (&error_) MacroError(std::forward<R>(other).error_);
-    }
-  }
-  void destroy() {
-    if (ok_) {
-      value_.~T();
-    } else {
-      error_.~MacroError();
-    }
-  }
-
   union {
     T value_;
     MacroError error_;
   };
-  bool ok_;
 };
 
 // For operations that only succeed or fail.

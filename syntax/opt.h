@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "syntax/checked.h"
+
 namespace syntax {
 
 // The empty value of every `Opt`, as `std::nullopt` is of `std::optional`.
@@ -12,48 +14,119 @@ struct None {
 };
 inline constexpr None none{0};
 
-// The core's optional value: what it uses of `std::optional`, which costs the compiler about
-// twice as much for each value type (its payload and base-class layers) and a header of its
-// own in every unit.
-template <class T>
-class Opt {
-  // What a value may be made from: anything that makes a T but another Opt or `none`.
-  template <class U>
-  static constexpr bool kValueSource =
-      !std::is_same_v<std::remove_cvref_t<U>, Opt> &&
-      !std::is_same_v<std::remove_cvref_t<U>, None> && std::is_constructible_v<T, U&&>;
-  static constexpr bool kNothrowMove =
-      std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>;
+namespace opt_layers {
 
- public:
-  Opt() noexcept {}
-  Opt(None /*unused*/) noexcept {}  // implicit, like std::nullopt
-  template <class U = T>
-  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint excludes Opt
-  explicit(!std::is_convertible_v<U&&, T>) Opt(U&& value) requires(kValueSource<U>) {
-    construct(std::forward<U>(value));
+// Whether there is a value: what does not depend on its type, compiled once rather than for
+// each value type.
+struct Flag {
+  bool has_;
+  [[nodiscard]] bool has_value() const { return has_; }
+  explicit operator bool() const { return has_; }
+};
+
+// The value and whether there is one. Destroying it is trivial when destroying a T is: the
+// layers let `Opt<T>` be trivially destructible, and trivially copyable, exactly when T is, as
+// `std::optional` is (a trivially copyable one is returned in registers and copied as bytes).
+// Conditionally trivial special members of a single class would do, but not every compiler
+// the crate supports selects them yet.
+template <class T, bool = std::is_trivially_destructible_v<T>>
+struct Slot : Flag {
+  Slot() noexcept : Flag{false} {}
+  void reset() noexcept { has_ = false; }
+
+  union {
+    T value_;
+  };
+};
+
+template <class T>
+struct Slot<T, false> : Flag {
+  Slot() noexcept : Flag{false} {}
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() { reset(); }
+  void reset() noexcept {
+    if (has_) {
+      value_.~T();
+      has_ = false;
+    }
   }
-  Opt(const Opt& other) {
+
+  union {
+    T value_;
+  };
+};
+
+// Copies and moves of a value whose own are not all trivial.
+template <class T>
+struct Copies : Slot<T> {
+  Copies() = default;
+  Copies(const Copies& other) : Slot<T>() {
     if (other.has_) construct(other.value_);
   }
-  Opt(Opt&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+  Copies(Copies&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : Slot<T>() {
     if (other.has_) construct(std::move(other.value_));
   }
-  Opt& operator=(const Opt& other) {
+  Copies& operator=(const Copies& other) {
     if (!other.has_) {
-      reset();
+      this->reset();
     } else if (this != &other) {
       set(other.value_);
     }
     return *this;
   }
-  Opt& operator=(Opt&& other) noexcept(kNothrowMove) {
+  Copies& operator=(Copies&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_assignable_v<T>) {
     if (!other.has_) {
-      reset();
+      this->reset();
     } else if (this != &other) {
       set(std::move(other.value_));
     }
     return *this;
+  }
+  ~Copies() = default;
+
+ private:
+  template <class U>
+  void construct(U&& value) {
+    ::new (static_cast<void*>(&this->value_)) T(std::forward<U>(value));
+    this->has_ = true;
+  }
+  template <class U>
+  void set(U&& value) {
+    if (this->has_) {
+      this->value_ = std::forward<U>(value);
+    } else {
+      construct(std::forward<U>(value));
+    }
+  }
+};
+
+// A trivially copyable value needs no layer of copies: one layer fewer to construct at every
+// use when the compiler does not inline.
+template <class T>
+using Storage = std::conditional_t<std::is_trivially_copyable_v<T>, Slot<T>, Copies<T>>;
+
+}  // namespace opt_layers
+
+// The core's optional value: what it uses of `std::optional`, which costs the compiler about
+// twice as much for each value type (its payload and base-class layers) and a header of its
+// own in every unit.
+template <class T>
+class Opt : private opt_layers::Storage<T> {
+  // What a value may be made from: anything that makes a T but another Opt or `none`.
+  template <class U>
+  static constexpr bool kValueSource =
+      !std::is_same_v<std::remove_cvref_t<U>, Opt> &&
+      !std::is_same_v<std::remove_cvref_t<U>, None> && std::is_constructible_v<T, U&&>;
+
+ public:
+  Opt() noexcept = default;
+  Opt(None /*unused*/) noexcept {}  // implicit, like std::nullopt
+  template <class U = T>
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint excludes Opt
+  explicit(!std::is_convertible_v<U&&, T>) Opt(U&& value) requires(kValueSource<U>) {
+    construct(std::forward<U>(value));
   }
   Opt& operator=(None /*unused*/) noexcept {
     reset();
@@ -61,35 +134,48 @@ class Opt {
   }
   template <class U = T>
   Opt& operator=(U&& value) requires(kValueSource<U>) {
-    set(std::forward<U>(value));
+    if (this->has_) {
+      this->value_ = std::forward<U>(value);
+    } else {
+      construct(std::forward<U>(value));
+    }
     return *this;
   }
-  ~Opt() { reset(); }
 
-  [[nodiscard]] bool has_value() const { return has_; }
-  explicit operator bool() const { return has_; }
-  T& operator*() & { return value_; }
-  const T& operator*() const& { return value_; }
-  T&& operator*() && { return std::move(value_); }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  using opt_layers::Flag::has_value;
+  using opt_layers::Flag::operator bool;
+  T& operator*() & {
+    VORNIX_EXPECT(this->has_);
+    return this->value_;
+  }
+  const T& operator*() const& {
+    VORNIX_EXPECT(this->has_);
+    return this->value_;
+  }
+  T&& operator*() && {
+    VORNIX_EXPECT(this->has_);
+    return std::move(this->value_);
+  }
+  T* operator->() {
+    VORNIX_EXPECT(this->has_);
+    return &this->value_;
+  }
+  const T* operator->() const {
+    VORNIX_EXPECT(this->has_);
+    return &this->value_;
+  }
   template <class U>
   [[nodiscard]] T value_or(U&& fallback) const& {
-    return has_ ? value_ : static_cast<T>(std::forward<U>(fallback));
+    return this->has_ ? this->value_ : static_cast<T>(std::forward<U>(fallback));
   }
 
   template <class... Args>
   T& emplace(Args&&... args) {
     reset();
     construct(std::forward<Args>(args)...);
-    return value_;
+    return this->value_;
   }
-  void reset() {
-    if (has_) {
-      value_.~T();
-      has_ = false;
-    }
-  }
+  using opt_layers::Storage<T>::reset;
 
   friend bool operator==(const Opt& a, const Opt& b) {
     return a.has_ == b.has_ && (!a.has_ || a.value_ == b.value_);
@@ -102,26 +188,11 @@ class Opt {
   }
 
  private:
-  // Assigns to the value there is, or makes one.
-  template <class U>
-  void set(U&& value) {
-    if (has_) {
-      value_ = std::forward<U>(value);
-    } else {
-      construct(std::forward<U>(value));
-    }
-  }
-
   template <class... Args>
   void construct(Args&&... args) {
-    ::new (static_cast<void*>(&value_)) T(std::forward<Args>(args)...);
-    has_ = true;
+    ::new (static_cast<void*>(&this->value_)) T(std::forward<Args>(args)...);
+    this->has_ = true;
   }
-
-  union {
-    T value_;
-  };
-  bool has_ = false;
 };
 
 }  // namespace syntax

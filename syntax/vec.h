@@ -1,45 +1,84 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "syntax/checked.h"
+
 namespace syntax {
 
-// The parts of growing that do not depend on the element type, compiled once per unit rather
-// than once for each of the thirty-odd element types a unit instantiates `Vec` for.
-namespace vec_storage {
+// What every `Vec` holds, and the work that does not depend on the element type: the capacity
+// arithmetic, and for elements that are trivially copyable the growing, copying and zeroing of
+// their bytes. Compiled once (vec.cpp) instead of once for each of the thirty-odd element types
+// a unit instantiates `Vec` for.
+class VecBytes {
+ public:
+  [[nodiscard]] size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] size_t capacity() const { return capacity_; }
 
-// The capacity after `capacity` for elements of `element_size` bytes; no count of them may
-// exceed what a size_t of bytes can hold.
-[[nodiscard]] inline size_t grown_capacity(size_t capacity, size_t element_size) {
-  if (capacity >= static_cast<size_t>(-1) / element_size / 2) throw std::bad_alloc();
-  return capacity == 0 ? 4 : capacity * 2;
-}
+ protected:
+  VecBytes() = default;
+  VecBytes(VecBytes&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.forget();
+  }
+  VecBytes(const VecBytes&) = delete;
+  VecBytes& operator=(const VecBytes&) = delete;
+  VecBytes& operator=(VecBytes&&) = delete;
+  ~VecBytes() { ::operator delete(data_); }
 
-[[nodiscard]] inline void* allocate(size_t count, size_t element_size) {
-  if (count > static_cast<size_t>(-1) / element_size) throw std::bad_alloc();
-  return ::operator new(element_size* count);
-}
+  void swap_bytes(VecBytes& other) noexcept;
+  // Frees this allocation, whose elements are already destroyed, and takes `other`'s.
+  void take(VecBytes& other) noexcept;
 
-// Owns a fresh allocation until it is released, so that a throwing constructor leaks nothing.
-struct Fresh {
-  void* data;
-  ~Fresh() { ::operator delete(data); }
+  // The capacity that makes room for `added` more elements after `size`, growing `capacity`
+  // geometrically so that repeated appends stay linear. Throws std::bad_alloc when the count
+  // or its bytes do not fit a size_t.
+  [[nodiscard]] static size_t grown_capacity(size_t capacity, size_t size, size_t added,
+                                             size_t element_size);
+  [[nodiscard]] static void* allocate(size_t count, size_t element_size);
+
+  // For trivially copyable elements only: these copy them as bytes. Each throws before it
+  // changes anything.
+  void reserve_bytes(size_t count, size_t element_size);
+  void grow_bytes(size_t added, size_t element_size);
+  // [first, first + count) may lie in this vector.
+  void append_bytes(const void* first, size_t count, size_t element_size);
+  // `other` is not this vector.
+  void assign_bytes(const VecBytes& other, size_t element_size);
+  // Grows to `count` zero-byte elements, or shrinks to `count`.
+  void resize_zeroed(size_t count, size_t element_size);
+  // Copies the elements into `fresh` and frees the old allocation.
+  void adopt_bytes(void* fresh, size_t element_size) noexcept;
+
+  void* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+
+ private:
+  void forget() noexcept {
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
 };
 
-}  // namespace vec_storage
-
 // The core's growable array: the operations of `std::vector` that the core uses, over one
-// allocation. The standard one costs the compiler about three times as much for each element
-// type it is instantiated for (its allocator and base-class layers), and the core instantiates
-// it for some thirty types in every unit that is built, besides parsing its header there.
-// Elements are relocated by moving, which must not throw.
+// allocation, with the same guarantees (an operation that throws leaves the vector as it was).
+// The standard one costs the compiler about three times as much for each element type it is
+// instantiated for (its allocator and base-class layers), and the core instantiates it for some
+// thirty types in every unit that is built, besides parsing its header there. Elements are
+// relocated by moving, which must not throw.
 template <class T>
-class Vec {
+class Vec : private VecBytes {
+  static constexpr bool kBytes = std::is_trivially_copyable_v<T>;
+  static constexpr bool kTrivialDrop = std::is_trivially_destructible_v<T>;
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): elements may be pointers
+  static constexpr size_t kElementSize = sizeof(T);
+
  public:
   using value_type = T;
   using size_type = size_t;
@@ -50,183 +89,249 @@ class Vec {
 
   Vec() noexcept {}  // user-provided: aggregates may leave a Vec member out of their braces
   // Value-initialised elements.
-  explicit Vec(size_t count) : Vec() { resize(count); }
-  Vec(size_t count, const T& value) : Vec() { resize(count, value); }
-  Vec(std::initializer_list<T> init) : Vec() {
-    reserve(init.size());
-    append(init.begin(), init.end());
+  explicit Vec(size_t count) { resize(count); }
+  Vec(size_t count, const T& value) { resize(count, value); }
+  Vec(std::initializer_list<T> init) { append(init.begin(), init.end()); }
+  Vec(const Vec& other) : VecBytes() {
+    if constexpr (kBytes) {
+      assign_bytes(other, kElementSize);
+    } else {
+      append(other.begin(), other.end());
+    }
   }
-  // Delegating to the default constructor makes the destructor free what a throwing element
-  // copy leaves behind.
-  Vec(const Vec& other) : Vec() {
-    reserve(other.size_);
-    append(other.begin(), other.end());
-  }
-  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-    other.data_ = nullptr;
-    other.size_ = other.capacity_ = 0;
-  }
+  Vec(Vec&& other) noexcept = default;
   Vec& operator=(const Vec& other) {
-    if (this != &other) {
+    if (this == &other) return *this;
+    if constexpr (kBytes) {
+      assign_bytes(other, kElementSize);
+    } else {
       Vec copy(other);
       swap(copy);
     }
     return *this;
   }
   Vec& operator=(Vec&& other) noexcept {
-    Vec taken(std::move(other));
-    swap(taken);
+    if (this != &other) {
+      clear();
+      take(other);
+    }
     return *this;
   }
   ~Vec() {
-    clear();
-    ::operator delete(data_);
+    if constexpr (!kTrivialDrop) destroy_after(0);
   }
 
-  void swap(Vec& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
+  void swap(Vec& other) noexcept { swap_bytes(other); }
 
-  [[nodiscard]] size_t size() const { return size_; }
-  [[nodiscard]] bool empty() const { return size_ == 0; }
-  [[nodiscard]] size_t capacity() const { return capacity_; }
-  [[nodiscard]] T* data() { return data_; }
-  [[nodiscard]] const T* data() const { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
+  using VecBytes::capacity;
+  using VecBytes::empty;
+  using VecBytes::size;
+  // The members below cast the allocation themselves rather than call data(): each call of a
+  // member is a function of its own at -O0, and one more to inline for each element type above.
+  [[nodiscard]] T* data() { return static_cast<T*>(data_); }
+  [[nodiscard]] const T* data() const { return static_cast<const T*>(data_); }
+  T& operator[](size_t i) {
+    VORNIX_EXPECT(i < size_);
+    return static_cast<T*>(data_)[i];
+  }
+  const T& operator[](size_t i) const {
+    VORNIX_EXPECT(i < size_);
+    return static_cast<T*>(data_)[i];
+  }
+  T& front() {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[0];
+  }
+  const T& front() const {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[0];
+  }
+  T& back() {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[size_ - 1];
+  }
+  const T& back() const {
+    VORNIX_EXPECT(size_ != 0);
+    return static_cast<T*>(data_)[size_ - 1];
+  }
+  T* begin() { return static_cast<T*>(data_); }
+  T* end() { return static_cast<T*>(data_) + size_; }
+  const T* begin() const { return static_cast<T*>(data_); }
+  const T* end() const { return static_cast<T*>(data_) + size_; }
 
   void reserve(size_t count) {
-    if (count > capacity_) relocate(count);
+    if constexpr (kBytes) {
+      reserve_bytes(count, kElementSize);
+    } else if (count > capacity_) {
+      adopt(static_cast<T*>(allocate(count, kElementSize)), count);
+    }
   }
 
-  void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(std::move(value)); }
+  // Each written out rather than through emplace_back: one function fewer per element type
+  // where the compiler does not inline.
+  void push_back(const T& value) {
+    if (size_ == capacity_) {
+      grow_and_emplace(value);
+    } else {
+      ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T(value);
+      ++size_;
+    }
+  }
+  void push_back(T&& value) {
+    if (size_ == capacity_) {
+      grow_and_emplace(std::move(value));
+    } else {
+      ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T(std::move(value));
+      ++size_;
+    }
+  }
 
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == capacity_) return grow_and_emplace(std::forward<Args>(args)...);
-    T* slot = ::new (static_cast<void*>(data_ + size_)) T(std::forward<Args>(args)...);
+    T* slot =
+        ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T(std::forward<Args>(args)...);
     ++size_;
     return *slot;
   }
 
   void pop_back() {
+    VORNIX_EXPECT(size_ != 0);
     --size_;
-    data_[size_].~T();
+    static_cast<T*>(data_)[size_].~T();
   }
 
   void clear() {
-    if constexpr (!std::is_trivially_destructible_v<T>) {
-      for (size_t i = size_; i > 0; --i) data_[i - 1].~T();
-    }
+    if constexpr (!kTrivialDrop) destroy_after(0);
     size_ = 0;
   }
 
   void resize(size_t count) {
-    if (count < size_) return truncate(count);
-    make_room(count);
-    if constexpr (std::is_trivially_default_constructible_v<T>) {
+    if (count <= size_) return truncate(count);
+    if constexpr (kBytes && std::is_trivially_default_constructible_v<T>) {
       // Value-initialisation of such a type is all zero bytes.
-      std::memset(static_cast<void*>(data_ + size_), 0, (count - size_) * kElementSize);
-      size_ = count;
+      resize_zeroed(count, kElementSize);
+    } else if constexpr (kBytes && std::is_nothrow_default_constructible_v<T>) {
+      grow_bytes(count - size_, kElementSize);
+      for (; size_ < count; ++size_) ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T();
     } else {
-      while (size_ < count) emplace_back();
+      append_made(count - size_,
+                  [](T* slot, size_t /*unused*/) { ::new (static_cast<void*>(slot)) T(); });
     }
   }
+  // `value` may be one of the elements.
   void resize(size_t count, const T& value) {
-    if (count < size_) return truncate(count);
-    const T kept = value;  // `value` may be one of the elements, which growing moves
-    make_room(count);
-    while (size_ < count) emplace_back(kept);
+    if (count <= size_) return truncate(count);
+    if constexpr (kBytes) {
+      const T kept = value;  // copied before growing moves the elements
+      grow_bytes(count - size_, kElementSize);
+      for (; size_ < count; ++size_)
+        ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T(kept);
+    } else {
+      append_made(count - size_, [&value](T* slot, size_t /*unused*/) {
+        ::new (static_cast<void*>(slot)) T(value);
+      });
+    }
   }
 
-  // Appends copies of [first, last), which must not lie in this vector.
+  // Appends copies of [first, last), which may lie in this vector.
   void append(const T* first, const T* last) {
-    size_t count = static_cast<size_t>(last - first);
-    make_room(size_ + count);
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      if (count != 0) std::memcpy(static_cast<void*>(data_ + size_), first, count * kElementSize);
-      size_ += count;
+    VORNIX_EXPECT(first <= last);
+    auto count = static_cast<size_t>(last - first);
+    if constexpr (kBytes) {
+      append_bytes(first, count, kElementSize);
     } else {
-      // One element at a time, so that the size counts what a throwing copy leaves made.
-      for (; first != last; ++first) {
-        ::new (static_cast<void*>(data_ + size_)) T(*first);
-        ++size_;
-      }
+      append_made(count,
+                  [first](T* slot, size_t i) { ::new (static_cast<void*>(slot)) T(first[i]); });
     }
   }
 
   friend bool operator==(const Vec& a, const Vec& b) {
     if (a.size_ != b.size_) return false;
     for (size_t i = 0; i < a.size_; ++i) {
-      if (!(a.data_[i] == b.data_[i])) return false;
+      if (!(static_cast<const T*>(a.data_)[i] == static_cast<const T*>(b.data_)[i])) return false;
     }
     return true;
   }
 
  private:
   void truncate(size_t count) {
-    while (size_ > count) pop_back();
+    if constexpr (!kTrivialDrop) destroy_after(count);
+    size_ = count;
+  }
+  void destroy_after(size_t count) {
+    for (size_t i = size_; i > count; --i) static_cast<T*>(data_)[i - 1].~T();
   }
 
-  // Room for `count` elements, growing geometrically so that repeated appends stay linear.
-  void make_room(size_t count) {
-    if (count <= capacity_) return;
-    size_t grown = vec_storage::grown_capacity(capacity_, kElementSize);
-    relocate(count > grown ? count : grown);
-  }
-  // NOLINTNEXTLINE(bugprone-sizeof-expression): elements may be pointers
-  static constexpr size_t kElementSize = sizeof(T);
-
-  // Moves the elements into `fresh`, which holds at least `size_` of them, and frees the old
-  // allocation.
-  void move_into(T* fresh) noexcept {
+  // Moves the elements into `fresh`, room for `capacity` of them, and frees the old allocation.
+  void adopt(T* fresh, size_t capacity) noexcept {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are relocated by moving");
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      if (size_ != 0) std::memcpy(static_cast<void*>(fresh), data_, size_ * kElementSize);
+    if constexpr (kBytes) {
+      adopt_bytes(fresh, kElementSize);
     } else {
       for (size_t i = 0; i < size_; ++i) {
-        ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
-        data_[i].~T();
+        ::new (static_cast<void*>(fresh + i)) T(std::move(static_cast<T*>(data_)[i]));
+        static_cast<T*>(data_)[i].~T();
       }
+      ::operator delete(data_);
+      data_ = fresh;
     }
-    ::operator delete(data_);
-    data_ = fresh;
+    capacity_ = capacity;
   }
 
-  void relocate(size_t count) {
-    T* fresh = static_cast<T*>(vec_storage::allocate(count, kElementSize));
-    move_into(fresh);
-    capacity_ = count;
+  // Owns a fresh allocation, or the elements made in one, until the vector takes them over.
+  struct Unfinished {
+    T* first;
+    size_t made;
+    void* allocation;
+    ~Unfinished() {
+      for (size_t i = made; i > 0; --i) first[i - 1].~T();
+      ::operator delete(allocation);
+    }
+  };
+
+  // Makes `added` elements after the last with `make(slot, i)`, in a fresh allocation when
+  // there is no room. They are made before any old element moves, so that `make` may read the
+  // old ones; one that throws leaves the vector as it was.
+  template <class Make>
+  void append_made(size_t added, Make make) {
+    size_t capacity = capacity_;
+    Unfinished unfinished{static_cast<T*>(data_) + size_, 0, nullptr};
+    if (added > capacity_ - size_) {
+      capacity = grown_capacity(capacity_, size_, added, kElementSize);
+      unfinished.allocation = allocate(capacity, kElementSize);
+      unfinished.first = static_cast<T*>(unfinished.allocation) + size_;
+    }
+    for (; unfinished.made < added; ++unfinished.made)
+      make(unfinished.first + unfinished.made, unfinished.made);
+    unfinished.made = 0;
+    if (unfinished.allocation != nullptr) {
+      adopt(static_cast<T*>(unfinished.allocation), capacity);
+      unfinished.allocation = nullptr;
+    }
+    size_ += added;
   }
 
-  // The new element is made before the old ones move: its arguments may refer to them.
   template <class... Args>
   T& grow_and_emplace(Args&&... args) {
-    size_t count = vec_storage::grown_capacity(capacity_, kElementSize);
-    vec_storage::Fresh fresh{vec_storage::allocate(count, kElementSize)};
-    T* fresh_data = static_cast<T*>(fresh.data);
-    T* slot = ::new (static_cast<void*>(fresh_data + size_)) T(std::forward<Args>(args)...);
-    move_into(fresh_data);
-    fresh.data = nullptr;
-    capacity_ = count;
-    ++size_;
-    return *slot;
+    if constexpr (kBytes) {
+      T made(std::forward<Args>(args)...);  // before growing: the arguments may be elements
+      grow_bytes(1, kElementSize);
+      T* slot = ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T(std::move(made));
+      ++size_;
+      return *slot;
+    } else {
+      // The new element is made before the old ones move: the arguments may refer to them.
+      const size_t capacity = grown_capacity(capacity_, size_, 1, kElementSize);
+      void* fresh = allocate(capacity, kElementSize);
+      Unfinished unfinished{static_cast<T*>(fresh) + size_, 0, fresh};
+      T* slot = ::new (static_cast<void*>(unfinished.first)) T(std::forward<Args>(args)...);
+      unfinished.allocation = nullptr;
+      adopt(static_cast<T*>(fresh), capacity);
+      ++size_;
+      return *slot;
+    }
   }
-
-  T* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
 };
 
 }  // namespace syntax

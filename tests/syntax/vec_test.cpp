@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -88,6 +90,172 @@ TEST(Vec, AFailingElementCopyLeavesNothingBehind) {
   EXPECT_THROW(v.push_back(extra), std::bad_alloc);
   EXPECT_EQ(v.size(), v.capacity());
   Fragile::copies_left = -1;
+}
+
+// What a vector holds, to compare before and after an operation that throws.
+template <class T>
+struct Snapshot {
+  const T* data;
+  size_t size;
+  size_t capacity;
+  explicit Snapshot(const Vec<T>& v) : data(v.data()), size(v.size()), capacity(v.capacity()) {}
+  bool operator==(const Snapshot&) const = default;
+  friend void PrintTo(const Snapshot& s, std::ostream* out) {
+    *out << s.size << " of " << s.capacity << " at " << static_cast<const void*>(s.data);
+  }
+};
+
+// The standard vector's guarantee: an operation whose element copy throws has no effect, not
+// even on the capacity, with room for the new elements and without. Each one fails on the third
+// copy it makes (a push_back on its first).
+TEST(Vec, AnOperationWhoseCopyThrowsChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*grow)(Vec<Fragile>&, const Fragile&);
+  };
+  const Case cases[] = {
+      {"resize with a value",
+       [](Vec<Fragile>& v, const Fragile& x) {
+         Fragile::copies_left = 2;
+         v.resize(v.size() + 5, x);
+       }},
+      {"append",
+       [](Vec<Fragile>& v, const Fragile& x) {
+         const Fragile more[] = {x, x, x, x, x};
+         Fragile::copies_left = 2;
+         v.append(std::begin(more), std::end(more));
+       }},
+      {"push_back",
+       [](Vec<Fragile>& v, const Fragile& x) {
+         Fragile::copies_left = 0;
+         v.push_back(x);
+       }},
+  };
+  const Fragile value("copied into the vector, longer than a small-string buffer");
+  for (const Case& c : cases) {
+    for (bool full : {false, true}) {
+      Vec<Fragile> v;
+      v.reserve(8);
+      for (int i = 0; i < (full ? 8 : 3); ++i) v.emplace_back("old element " + std::to_string(i));
+      const Snapshot<Fragile> before(v);
+      EXPECT_THROW(c.grow(v, value), std::bad_alloc) << c.name;
+      Fragile::copies_left = -1;
+      EXPECT_EQ(Snapshot<Fragile>(v), before) << c.name << (full ? ", full" : ", with room");
+      for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_EQ(v[i].text, "old element " + std::to_string(i));
+    }
+  }
+}
+
+// A default constructor that throws on its third call.
+struct ThirdFails {
+  static inline int made = 0;
+  int n;
+  ThirdFails() : n(++made) {
+    if (n == 3) throw std::bad_alloc();
+  }
+};
+
+TEST(Vec, AResizeWhoseDefaultConstructorThrowsChangesNothing) {
+  Vec<ThirdFails> v;
+  v.reserve(2);
+  ThirdFails::made = 0;
+  v.resize(2);
+  const Snapshot<ThirdFails> before(v);
+  EXPECT_THROW(v.resize(10), std::bad_alloc);
+  EXPECT_EQ(Snapshot<ThirdFails>(v), before);
+  ThirdFails::made = 0;
+  EXPECT_THROW((void)Vec<ThirdFails>(5), std::bad_alloc);
+}
+
+// An empty vector holds no allocation: nothing may hand its null pointer to memset or memcpy
+// (UndefinedBehaviorSanitizer reports it), whatever the element type.
+template <class T>
+void operations_on_empty(const T& value) {
+  Vec<T> v;
+  v.resize(0);
+  v.resize(0, value);
+  v.reserve(0);
+  v.append(v.begin(), v.end());
+  Vec<T> copy(v);
+  copy = v;
+  copy.append(v.begin(), v.end());
+  Vec<T> sized(0);
+  Vec<T> filled(0, value);
+  Vec<T> listed{};
+  v = std::move(sized);
+  EXPECT_TRUE(v.empty() && copy.empty() && filled.empty() && listed.empty());
+  v.resize(3);
+  v.resize(0);
+  EXPECT_EQ(v.size(), 0u);
+}
+
+TEST(Vec, OperationsOnAnEmptyVectorPassNoNullPointer) {
+  operations_on_empty<int>(1);
+  operations_on_empty<unsigned char>(1);
+  operations_on_empty<std::string>("x");
+}
+
+// Arguments that are elements of the vector itself, read while it grows (AddressSanitizer
+// reports a read of the freed allocation).
+TEST(Vec, AppendingItsOwnElementsWhileGrowing) {
+  struct Pair {
+    uint32_t a;
+    uint32_t b;
+  };
+  Vec<Pair> pairs{{1, 2}};
+  for (int i = 0; i < 20; ++i) {
+    pairs.emplace_back(pairs.back());
+    pairs.push_back(pairs[0]);
+  }
+  for (const Pair& p : pairs) ASSERT_TRUE(p.a == 1 && p.b == 2);
+
+  Vec<uint32_t> ints{1, 2, 3};
+  while (ints.size() < 1000) ints.append(ints.begin(), ints.end());
+  for (size_t i = 0; i < ints.size(); ++i) ASSERT_EQ(ints[i], i % 3 + 1) << i;
+
+  Vec<std::string> words{"first word, longer than any small-string buffer", "second"};
+  while (words.size() < 100) words.append(words.begin(), words.end());
+  const size_t appended = words.size();
+  words.resize(500, words[0]);
+  for (size_t i = 0; i < appended; ++i) ASSERT_EQ(words[i], i % 2 == 0 ? words[0] : "second") << i;
+  for (size_t i = appended; i < words.size(); ++i) ASSERT_EQ(words[i], words[0]) << i;
+}
+
+// A count whose bytes do not fit a size_t is refused before anything is allocated or changed.
+TEST(Vec, CountsBeyondTheAddressSpaceThrow) {
+  Vec<uint64_t> v{7};
+  const size_t huge = static_cast<size_t>(-1) / 4;
+  EXPECT_THROW(v.resize(huge), std::bad_alloc);
+  EXPECT_THROW(v.resize(huge, 1), std::bad_alloc);
+  EXPECT_THROW(v.reserve(huge), std::bad_alloc);
+  EXPECT_THROW((void)Vec<std::string>(huge), std::bad_alloc);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0], 7u);
+}
+
+// The library's own instantiations are checked too where the build asks for it.
+TEST(VecDeathTest, AnIndexOutOfRangeAbortsInTheCheckedBuilds) {
+#ifdef VORNIX_CHECKED
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Vec<uint32_t> v{1};
+  EXPECT_DEATH((void)v[1], "");
+#else
+  GTEST_SKIP() << "built without the containers' checks";
+#endif
+}
+
+TEST(Vec, AssignmentReusesTheAllocationAndSurvivesItself) {
+  Vec<uint32_t> big(100, 5);
+  Vec<uint32_t> small{1, 2};
+  const uint32_t* storage = big.data();
+  big = small;
+  EXPECT_EQ(big, small);
+  EXPECT_EQ(big.data(), storage);
+  Vec<uint32_t>& self = big;
+  big = self;
+  big = std::move(self);
+  EXPECT_EQ(big, small);
 }
 
 }  // namespace
