@@ -4,9 +4,10 @@
 #    file that includes them all, in the list's order), with g++ and clang++ where present, with
 #    the containers' checks and without: the crate's build compiles them in a few such units,
 #    and a file-local name that two sources share breaks only there;
-#  - no source or header of the core (syntax/, src/) includes <vector> or <optional> or uses
-#    std::vector or std::optional, directly or through another header: the core's own Vec and
-#    Opt cost the compiler a fraction of what those do in every unit (tools/ and tests/ may).
+#  - no source or header of the core (syntax/, src/) includes <vector>, <optional>, <string>,
+#    <string_view>, <span> or <array>, or uses their types, directly or through another header:
+#    the core's own Vec, Opt, Text, TextView and Slice cost the compiler a fraction of what
+#    those do in every unit (tools/ and tests/ may use them).
 # Usage: scripts/core-checks.sh [ROOT]   (ROOT: the tree to check, by default this repository)
 # Exits non-zero, saying why, when a check fails.
 set -euo pipefail
@@ -37,27 +38,27 @@ for cxx in "${compilers[@]}"; do
       continue
     fi
     [[ -z $mode ]] || continue
-    # The core's file nearest above each inclusion of the two headers.
+    # The core's file nearest above each inclusion of those headers.
     includers=$(awk -v root="$root/" '
       /^\.+ / {
         depth = index($0, " ") - 1
         path[depth] = substr($0, depth + 2)
-        if (path[depth] ~ /\/(vector|optional)$/) {
+        if (path[depth] ~ /\/(vector|optional|string|string_view|span|array)$/) {
           for (d = depth - 1; d > 0 && index(path[d], root) != 1; --d) {}
           print (d > 0 ? path[d] : "the unit") " includes " path[depth]
         }
       }' "$work/log" | sort -u)
-    [[ -z $includers ]] || fail "with $cxx the core reads the standard vector or optional:" "$includers"
+    [[ -z $includers ]] || fail "with $cxx the core reads a standard container header:" "$includers"
   done
 done
 
 # Comments may name the standard types; code may not.
 while IFS= read -r file; do
   sed -e 's|//.*$||' "$root/$file" |
-    grep -n -E '#[[:space:]]*include[[:space:]]*<(vector|optional)>|std::(vector|optional|nullopt|make_optional)\b' |
+    grep -n -E '#[[:space:]]*include[[:space:]]*<(vector|optional|string|string_view|span|array)>|std::(vector|optional|nullopt|make_optional|(u8|u16|u32)?string(_view)?|span|array)\b' |
     sed "s|^|$file:|" || true
 done < <(cd "$root" && find syntax src -name '*.h' -o -name '*.cpp' | sort) >"$work/uses"
-[[ ! -s $work/uses ]] || fail "the standard vector or optional in the core:" "$(cat "$work/uses")"
+[[ ! -s $work/uses ]] || fail "standard containers in the core:" "$(cat "$work/uses")"
 
 ((failed == 0)) && echo "core checks passed"
 exit "$failed"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <span>
 
 #include "src/lib.h"
 #include "src/wire.h"
@@ -13,7 +12,7 @@
 namespace vornix {
 namespace {
 
-int32_t hand_over(VornixBuffer* out, int32_t status, std::span<const uint8_t> bytes) noexcept {
+int32_t hand_over(VornixBuffer* out, int32_t status, syntax::Slice<const uint8_t> bytes) noexcept {
   // malloc(0) may give null, which would read as "no message".
   auto* data = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
   if (data == nullptr) return VORNIX_STATUS_INTERNAL;

@@ -15,26 +15,26 @@ using syntax::TokenStream;
 // The entry functions that src/macros.def names, one per macro.
 namespace {
 
-Expansion main_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+Expansion main_multi(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
   return Expansion::of(entry::expand({.rt_multi_thread = true, .is_test = false}, std::move(in[0]),
                                      std::move(in[1]), nesting));
 }
-Expansion main_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+Expansion main_rt(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
   return Expansion::of(entry::expand({.rt_multi_thread = false, .is_test = false}, std::move(in[0]),
                                      std::move(in[1]), nesting));
 }
-Expansion test_multi(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+Expansion test_multi(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
   return Expansion::of(entry::expand({.rt_multi_thread = true, .is_test = true}, std::move(in[0]),
                                      std::move(in[1]), nesting));
 }
-Expansion test_rt(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+Expansion test_rt(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
   return Expansion::of(entry::expand({.rt_multi_thread = false, .is_test = true}, std::move(in[0]),
                                      std::move(in[1]), nesting));
 }
 
 // Without a runtime there is nothing to generate: the item is dropped so that only the one
 // error is reported.
-Expansion main_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
+Expansion main_fail(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   in[0] = {};
   in[1] = {};
   return Expansion::of(
@@ -42,7 +42,7 @@ Expansion main_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/)
                           "The #[vornix::main] macro requires rt or rt-multi-thread.")
           .compile_error_tokens());
 }
-Expansion test_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
+Expansion test_fail(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   in[0] = {};
   in[1] = {};
   return Expansion::of(
@@ -51,16 +51,16 @@ Expansion test_fail(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/)
           .compile_error_tokens());
 }
 
-Expansion declare_output_enum(std::span<TokenStream> in, syntax::NestingLimit /*nesting*/) {
+Expansion declare_output_enum(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
   return select::declare_output_enum(std::move(in[0]));
 }
-Expansion clean_pattern(std::span<TokenStream> in, syntax::NestingLimit nesting) {
+Expansion clean_pattern(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
   return Expansion::of(select::clean_pattern_macro(std::move(in[0]), nesting));
 }
 
 }  // namespace
 
-const std::array<MacroEntry, kMacroCount> kMacroTable = {{
+const MacroTable kMacroTable = {{
 #define VORNIX_ATTRIBUTE(name, entry, written_as, runtime) {#name, MacroKind::Attribute, entry},
 #define VORNIX_FUNCTION_LIKE(name, entry) {#name, MacroKind::FunctionLike, entry},
 #include "src/macros.def"
@@ -80,11 +80,12 @@ size_t input_streams(uint32_t index) {
   return kMacroTable[index].kind == MacroKind::Attribute ? 2 : 1;
 }
 
-Expansion expand(uint32_t index, std::span<TokenStream> inputs) {
+Expansion expand(uint32_t index, syntax::Slice<TokenStream> inputs) {
   return expand(index, inputs, syntax::StackOptions{});
 }
 
-Expansion expand(uint32_t index, std::span<TokenStream> inputs, const syntax::StackOptions& stack) {
+Expansion expand(uint32_t index, syntax::Slice<TokenStream> inputs,
+                 const syntax::StackOptions& stack) {
   if (index >= kMacroTable.size()) return Expansion::failed("unknown macro");
   const MacroEntry& entry = kMacroTable[index];
   if (inputs.size() != input_streams(index)) {

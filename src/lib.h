@@ -2,13 +2,12 @@
 
 // The macro table, as src/macros.def lists it: each macro with its kind and entry function.
 
-#include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <span>
 
 #include "src/expansion.h"
 #include "syntax/nesting_limit.h"
+#include "syntax/slice.h"
 #include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 
@@ -25,7 +24,7 @@ struct MacroEntry {
   MacroKind kind;
   // Attribute macros get {args, item}; function-like macros get {input}. Input nested deeper
   // than `nesting` is refused.
-  Expansion (*expand)(std::span<syntax::TokenStream> inputs, syntax::NestingLimit nesting);
+  Expansion (*expand)(syntax::Slice<syntax::TokenStream> inputs, syntax::NestingLimit nesting);
 };
 
 inline constexpr size_t kMacroCount =
@@ -38,7 +37,18 @@ inline constexpr size_t kMacroCount =
     }
         .size();
 
-extern const std::array<MacroEntry, kMacroCount> kMacroTable;
+// A plain array with its size, indexed like the standard one.
+struct MacroTable {
+  MacroEntry entries[kMacroCount];
+
+  [[nodiscard]] static constexpr size_t size() { return kMacroCount; }
+  const MacroEntry& operator[](size_t i) const {
+    VORNIX_EXPECT(i < kMacroCount);
+    return entries[i];
+  }
+};
+
+extern const MacroTable kMacroTable;
 
 // Index in the table, or -1.
 [[nodiscard]] int find_macro(syntax::TextView name);
@@ -47,9 +57,9 @@ extern const std::array<MacroEntry, kMacroCount> kMacroTable;
 [[nodiscard]] size_t input_streams(uint32_t index);
 
 // Runs macro `index` on `inputs` (which it consumes). Never throws.
-[[nodiscard]] Expansion expand(uint32_t index, std::span<syntax::TokenStream> inputs);
+[[nodiscard]] Expansion expand(uint32_t index, syntax::Slice<syntax::TokenStream> inputs);
 // The same, with the stack for deep input reserved as `stack` says.
-[[nodiscard]] Expansion expand(uint32_t index, std::span<syntax::TokenStream> inputs,
+[[nodiscard]] Expansion expand(uint32_t index, syntax::Slice<syntax::TokenStream> inputs,
                                const syntax::StackOptions& stack);
 
 }  // namespace vornix

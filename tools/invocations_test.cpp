@@ -19,7 +19,7 @@ std::vector<std::string> found(std::string_view source, std::string_view alias =
   EXPECT_FALSE(lexed.error) << source;
   std::vector<std::string> out;
   for (const Invocation& inv : find_invocations(lexed.tokens, alias, runtime)) {
-    out.push_back(inv.path + " | " + std::string(kMacroTable.at(inv.macro_index).name) + " | " +
+    out.push_back(inv.path + " | " + std::string(kMacroTable[inv.macro_index].name) + " | " +
                   std::string(syntax::to_source(args_tokens(lexed.tokens, inv))) + " | " +
                   std::string(syntax::to_source(item_tokens(lexed.tokens, inv))));
   }

@@ -120,7 +120,7 @@ std::optional<Options> parse_options(const std::vector<std::string_view>& argv,
   } else if (options.macro && find_macro(*options.macro) < 0) {
     error = UsageError{"no macro named `" + *options.macro + "`"};
   } else if (options.macro && options.args &&
-             kMacroTable.at(find_macro(*options.macro)).kind == MacroKind::FunctionLike) {
+             kMacroTable[find_macro(*options.macro)].kind == MacroKind::FunctionLike) {
     error = UsageError{"`" + *options.macro + "` is a function-like macro: its input is the file"};
   } else if (options.tokens && options.json) {
     error = UsageError{"`--tokens` and `--format json` exclude each other"};

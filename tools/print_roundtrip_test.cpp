@@ -245,7 +245,7 @@ std::string read_text(const std::filesystem::path& path) {
 // `item` as the input of `macro`, with no arguments.
 std::string check_expansion(uint32_t macro, TokenStream item) {
   std::vector<TokenStream> inputs;
-  if (kMacroTable.at(macro).kind == MacroKind::Attribute) inputs.emplace_back();
+  if (kMacroTable[macro].kind == MacroKind::Attribute) inputs.emplace_back();
   inputs.push_back(std::move(item));
   Expansion expansion = vornix::expand(macro, inputs);
   return expansion.stop ? "" : check_printed(expansion.tokens);

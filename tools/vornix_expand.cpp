@@ -224,7 +224,7 @@ struct Run {
 
   void expand_one() {
     auto index = static_cast<uint32_t>(find_macro(*options.macro));
-    const MacroEntry& entry = kMacroTable.at(index);
+    const MacroEntry& entry = kMacroTable[index];
     bool attribute = entry.kind == MacroKind::Attribute;
     Outcome outcome;
     outcome.name = std::string(entry.name);
