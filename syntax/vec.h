@@ -68,9 +68,10 @@ class VecBytes {
 
 // The core's growable array: the operations of `std::vector` that the core uses, over one
 // allocation, with the same guarantees (an operation that throws leaves the vector as it was).
-// The standard one costs the compiler about three times as much for each element type it is
-// instantiated for (its allocator and base-class layers), and the core instantiates it for some
-// thirty types in every unit that is built, besides parsing its header there. Elements are
+// The standard one costs the compiler several times as much for each element type it is
+// instantiated for (its allocator and base-class layers; measured, see bench/README.md), and
+// the core instantiates it for some thirty types in every unit that is built, besides parsing
+// its header there. Elements are
 // relocated by moving, which must not throw.
 template <class T>
 class Vec : private VecBytes {
