@@ -16,7 +16,7 @@ impl<const N: usize> MacroIndex<N> {
     /// The position of macro `name`. Meant for a constant, where a name missing from the table,
     /// or a macro that takes another number of streams, fails the crate's build.
     pub const fn named(name: &str) -> Self {
-        match find_row(TABLE, name) {
+        match ROWS.find(TABLE.as_bytes(), name.as_bytes()) {
             Some(row) if row.streams == N => MacroIndex(row.index),
             Some(_) => panic!("the macro of src/macros.def takes another number of input streams"),
             None => panic!("src/macros.def has no macro of this name"),
@@ -28,37 +28,85 @@ impl<const N: usize> MacroIndex<N> {
     }
 }
 
+/// The table read once for every lookup: the compiler evaluates a constant a single time,
+/// while reading the text again for each macro cost the crate's build far more (measured, see
+/// bench/README.md).
+const ROWS: Rows = Rows::read(TABLE.as_bytes());
+
+/// The most rows a table may have.
+const MAX_ROWS: usize = 64;
+
 struct Row {
     index: u32,
     streams: usize,
 }
 
-/// The row of `name` in `table`. Written for constant evaluation, hence the loops over bytes.
-const fn find_row(table: &str, name: &str) -> Option<Row> {
-    let table = table.as_bytes();
-    let mut index = 0;
-    let mut line = 0;
-    while line < table.len() {
-        let mut kind = 0;
-        while kind < ROW_MACROS.len() {
-            let (opening, streams) = ROW_MACROS[kind];
-            if has_at(table, line, opening.as_bytes()) {
-                if names_at(table, line + opening.len(), name.as_bytes()) {
-                    return Some(Row { index, streams });
-                }
-                index += 1;
-            }
-            kind += 1;
-        }
-        while line < table.len() && table[line] != b'\n' {
-            line += 1;
-        }
-        line += 1;
-    }
-    None
+/// Each row's name, as where it lies in the text, and its number of input streams.
+struct Rows {
+    names: [(usize, usize); MAX_ROWS],
+    streams: [usize; MAX_ROWS],
+    count: usize,
 }
 
-/// Whether `text` holds `part` at `at`.
+impl Rows {
+    const fn read(table: &[u8]) -> Rows {
+        let mut rows = Rows {
+            names: [(0, 0); MAX_ROWS],
+            streams: [0; MAX_ROWS],
+            count: 0,
+        };
+        let mut line = 0;
+        while line < table.len() {
+            let mut kind = 0;
+            while kind < ROW_MACROS.len() {
+                let (opening, streams) = ROW_MACROS[kind];
+                if has_at(table, line, opening.as_bytes()) {
+                    let mut at = line + opening.len();
+                    while at < table.len() && table[at] == b' ' {
+                        at += 1;
+                    }
+                    let mut end = at;
+                    while end < table.len() && !ends_name(table[end]) {
+                        end += 1;
+                    }
+                    // A row cut short names nothing.
+                    if end < table.len() {
+                        assert!(rows.count < MAX_ROWS, "src/macros.def has too many rows");
+                        rows.names[rows.count] = (at, end - at);
+                        rows.streams[rows.count] = streams;
+                        rows.count += 1;
+                    }
+                }
+                kind += 1;
+            }
+            while line < table.len() && table[line] != b'\n' {
+                line += 1;
+            }
+            line += 1;
+        }
+        rows
+    }
+
+    const fn find(&self, table: &[u8], name: &[u8]) -> Option<Row> {
+        let mut i = 0;
+        while i < self.count {
+            let (at, len) = self.names[i];
+            if len == name.len() && has_at(table, at, name) {
+                return Some(Row {
+                    index: i as u32,
+                    streams: self.streams[i],
+                });
+            }
+            i += 1;
+        }
+        None
+    }
+}
+
+const fn ends_name(byte: u8) -> bool {
+    matches!(byte, b',' | b')' | b' ' | b'\t' | b'\r' | b'\n')
+}
+
 const fn has_at(text: &[u8], at: usize, part: &[u8]) -> bool {
     if at + part.len() > text.len() {
         return false;
@@ -73,21 +121,13 @@ const fn has_at(text: &[u8], at: usize, part: &[u8]) -> bool {
     true
 }
 
-/// Whether the row's first argument, which starts at `at` after any spaces, is `name`.
-const fn names_at(row: &[u8], mut at: usize, name: &[u8]) -> bool {
-    while at < row.len() && row[at] == b' ' {
-        at += 1;
-    }
-    if !has_at(row, at, name) {
-        return false;
-    }
-    let end = at + name.len();
-    end < row.len() && matches!(row[end], b',' | b')' | b' ' | b'\t' | b'\r' | b'\n')
-}
-
 #[cfg(test)]
 mod tests {
     use super::*;
+
+    fn find_row(table: &str, name: &str) -> Option<Row> {
+        Rows::read(table.as_bytes()).find(table.as_bytes(), name.as_bytes())
+    }
 
     const FIXTURE: &str = "\
 // VORNIX_ATTRIBUTE(commented, a, b, Multi) is no row: it does not start its line.
