@@ -5,10 +5,10 @@
 # writes nothing but its own lines to stdout.
 #
 # Cases:
-#   CXX=<wrapper>           compiles every unit but leaves the templates it uses to a runtime
-#                           that does not have them (as a Clang whose headers need a newer
-#                           libstdc++ than it links does): the link check names the undefined
-#                           symbols
+#   CXX=<wrapper>           compiles every unit but emits none of the templates it uses,
+#                           leaving them to a library that does not have them (as a Clang
+#                           whose headers need a newer libstdc++ than it links does): the link
+#                           check names the undefined symbols
 #   CXXFLAGS=-fno-exceptions  the flags, not the compiler, are blamed
 #   CXX=<wrapper, exit 0>   a "compiler" that succeeds without writing an object
 #   CXX=<no such file>      the compiler could not be started
@@ -24,7 +24,9 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 printf '#!/bin/sh\nexit 0\n' > "$work/silent-cxx"
-printf '#!/bin/sh\nexec c++ "$@" -fno-implicit-templates\n' > "$work/unlinkable-cxx"
+# Inline templates too: the core's own containers are all inline.
+printf '#!/bin/sh\nexec c++ "$@" -fno-implicit-templates -fno-implicit-inline-templates\n' \
+  >"$work/unlinkable-cxx"
 chmod +x "$work/silent-cxx" "$work/unlinkable-cxx"
 
 # case name, expected parts of the message (one per line), then `--` and the environment.
