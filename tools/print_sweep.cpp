@@ -61,7 +61,8 @@ std::string context_of(const syntax::TokenStream& ts,
   std::string text;
   for (size_t k = trees.size() - 1, n = 0; k-- > 0 && n < 3; ++n) {
     syntax::TokenIndex t = trees[k];
-    std::string word = ts.is_group(t) ? std::string("(..)") : syntax::to_source(ts, t, t + 1);
+    std::string word =
+        ts.is_group(t) ? std::string("(..)") : std::string(syntax::to_source(ts, t, t + 1));
     if (!text.empty()) word += ' ';
     text.insert(0, word);
   }
