@@ -154,7 +154,9 @@ def diagnostics(args, workspace, env):
     print(f"rust-analyzer diagnostics: {len(unique)} diagnostics in {seconds:.1f} s")
     check("diagnostic scan complete" in output, "the scan ran to its end")
     for d in sorted(unique, key=lambda d: (d["file"], int(d["line"]))):
-        print(f"    {Path(d['file']).relative_to(workspace)}:{int(d['line']) + 1}:"
+        path = Path(d["file"])
+        shown = path.relative_to(workspace) if path.is_relative_to(workspace) else path
+        print(f"    {shown}:{int(d['line']) + 1}:"
               f"{int(d['start']) + 1} {d['severity']} {d['code']}: {d['message']}")
     everything = output + run.stderr
     check(not re.search(r"unresolved-proc-macro|proc.macro.*(not|fail|error)", everything,
