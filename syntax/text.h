@@ -44,9 +44,18 @@ class Text {
   }
   [[nodiscard]] const char* begin() const { return data_; }
   [[nodiscard]] const char* end() const { return data_ + size_; }
-  char& operator[](size_t i) { return data_[i]; }
-  char operator[](size_t i) const { return data_[i]; }
-  [[nodiscard]] char back() const { return data_[size_ - 1]; }
+  char& operator[](size_t i) {
+    VORNIX_EXPECT(i < size_);
+    return data_[i];
+  }
+  char operator[](size_t i) const {
+    VORNIX_EXPECT(i < size_);
+    return data_[i];
+  }
+  [[nodiscard]] char back() const {
+    VORNIX_EXPECT(size_ != 0);
+    return data_[size_ - 1];
+  }
   [[nodiscard]] TextView substr(size_t pos, size_t count = TextView::npos) const {
     return view().substr(pos, count);
   }
@@ -55,7 +64,10 @@ class Text {
     if (count > capacity_) grow_to(count);
   }
   void clear() { size_ = 0; }
-  void pop_back() { --size_; }
+  void pop_back() {
+    VORNIX_EXPECT(size_ != 0);
+    --size_;
+  }
 
   void push_back(char c) {
     if (size_ == capacity_) grow_to(size_ + 1);

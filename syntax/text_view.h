@@ -10,6 +10,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "syntax/checked.h"
+
 namespace syntax {
 
 class Text;
@@ -45,9 +47,18 @@ class TextView {
   [[nodiscard]] constexpr const char* data() const { return data_; }
   [[nodiscard]] constexpr const char* begin() const { return data_; }
   [[nodiscard]] constexpr const char* end() const { return data_ + size_; }
-  constexpr char operator[](size_t i) const { return data_[i]; }
-  [[nodiscard]] constexpr char front() const { return data_[0]; }
-  [[nodiscard]] constexpr char back() const { return data_[size_ - 1]; }
+  constexpr char operator[](size_t i) const {
+    VORNIX_EXPECT(i < size_);
+    return data_[i];
+  }
+  [[nodiscard]] constexpr char front() const {
+    VORNIX_EXPECT(size_ != 0);
+    return data_[0];
+  }
+  [[nodiscard]] constexpr char back() const {
+    VORNIX_EXPECT(size_ != 0);
+    return data_[size_ - 1];
+  }
 
   // The bytes from `pos` (at most the size), at most `count` of them.
   [[nodiscard]] constexpr TextView substr(size_t pos, size_t count = npos) const {
