@@ -3,8 +3,8 @@
 // The core's owned text: messages, literal values, the stream's token text. Bytes, usually
 // UTF-8, with no terminating zero. The standard string is left out of the core because its
 // header and its member templates, which libstdc++ does not instantiate once for all, cost the
-// compiler more in every unit than the whole of what the core does with text; this type is a
-// buffer whose growing lives in one source. Like `TextView`, it converts to the tests' and the
+// compiler more in every unit than the whole of what the core does with text; this type is the
+// core's byte vector with a text's operations. Like `TextView`, it converts to the tests' and the
 // tool's standard strings and views.
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "syntax/text_view.h"
+#include "syntax/vec.h"
 
 namespace syntax {
 
@@ -23,58 +24,35 @@ class Text {
   Text(const char* text) : Text(TextView(text)) {}  // NOLINT
   template <OtherText Other>
   Text(const Other& text) : Text(TextView(text)) {}  // NOLINT
-  Text(const Text& other) : Text(other.view()) {}
-  Text(Text&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-    other.data_ = nullptr;
-    other.size_ = other.capacity_ = 0;
-  }
-  Text& operator=(const Text& other);
-  Text& operator=(Text&& other) noexcept;
-  ~Text();
 
-  [[nodiscard]] size_t size() const { return size_; }
-  [[nodiscard]] bool empty() const { return size_ == 0; }
-  [[nodiscard]] const char* data() const { return data_; }
-  [[nodiscard]] char* data() { return data_; }
-  [[nodiscard]] TextView view() const { return {data_, size_}; }
+  [[nodiscard]] size_t size() const { return bytes_.size(); }
+  [[nodiscard]] bool empty() const { return bytes_.empty(); }
+  [[nodiscard]] const char* data() const { return bytes_.data(); }
+  [[nodiscard]] char* data() { return bytes_.data(); }
+  [[nodiscard]] TextView view() const { return {bytes_.data(), bytes_.size()}; }
   operator TextView() const { return view(); }  // NOLINT: read as a view everywhere
   template <OtherText Other>
   operator Other() const {  // NOLINT
-    return Other(data_, size_);
+    return Other(data(), size());
   }
-  [[nodiscard]] const char* begin() const { return data_; }
-  [[nodiscard]] const char* end() const { return data_ + size_; }
-  char& operator[](size_t i) {
-    VORNIX_EXPECT(i < size_);
-    return data_[i];
-  }
-  char operator[](size_t i) const {
-    VORNIX_EXPECT(i < size_);
-    return data_[i];
-  }
-  [[nodiscard]] char back() const {
-    VORNIX_EXPECT(size_ != 0);
-    return data_[size_ - 1];
-  }
+  [[nodiscard]] const char* begin() const { return bytes_.begin(); }
+  [[nodiscard]] const char* end() const { return bytes_.end(); }
+  char& operator[](size_t i) { return bytes_[i]; }
+  char operator[](size_t i) const { return bytes_[i]; }
+  [[nodiscard]] char back() const { return bytes_.back(); }
   [[nodiscard]] TextView substr(size_t pos, size_t count = TextView::npos) const {
     return view().substr(pos, count);
   }
 
-  void reserve(size_t count) {
-    if (count > capacity_) grow_to(count);
-  }
-  void clear() { size_ = 0; }
-  void pop_back() {
-    VORNIX_EXPECT(size_ != 0);
-    --size_;
-  }
-
-  void push_back(char c) {
-    if (size_ == capacity_) grow_to(size_ + 1);
-    data_[size_++] = c;
-  }
+  void reserve(size_t count) { bytes_.reserve(count); }
+  void clear() { bytes_.clear(); }
+  void pop_back() { bytes_.pop_back(); }
+  void push_back(char c) { bytes_.push_back(c); }
   // `text` may lie in this text.
-  Text& append(TextView text);
+  Text& append(TextView text) {
+    bytes_.append(text.begin(), text.end());
+    return *this;
+  }
   // The decimal digits of `value`.
   Text& append_decimal(uint64_t value);
   Text& operator+=(TextView text) { return append(text); }
@@ -96,12 +74,7 @@ class Text {
   }
 
  private:
-  // Room for at least `count` bytes, growing geometrically so that appending stays linear.
-  void grow_to(size_t count);
-
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  Vec<char> bytes_;
 };
 
 // The pieces one after the other, in one allocation.
