@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ tests (plain, then under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the deep-input
-# tests with the core at the parsers' level in the crate's build, a short run of
+# tests with the core unoptimised as the crate's build compiles the parsers, a short run of
 # every fuzz target, the command-line tool's golden tests, the C++ tests and golden tests built
 # for Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs,
 # compile-fail UI tests), the package check, the build script's checks (failing compilers,
@@ -31,11 +31,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 "$root/scripts/tsan-stress.sh"
 
-# The cargo build compiles the parsers at -Og, whose frames differ from those above: a level of
-# nesting must still stay far below the room kept free under it, and deep input expand alike
-# on every stack.
-step "deep input with the core at -Og, as the crate's build compiles the parsers"
-cmake -S . -B build/light -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-Og \
+# The cargo build compiles the parsers without optimisation and without the checks, whose
+# frames differ from those above: a level of nesting must still stay far below the room kept
+# free under it, and deep input expand alike on every stack.
+step "deep input with the core at -O0, as the crate's build compiles the parsers"
+cmake -S . -B build/light -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O0 \
   >/dev/null
 ninja -C build/light core_tests
 build/light/core_tests --gtest_filter='DeepInput.*:SegmentException.*:*Deep*'
