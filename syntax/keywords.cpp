@@ -1,6 +1,6 @@
 // Which words are keywords. The parsers ask this of nearly every identifier they meet, so it
-// lives with the per-token code, which is compiled fully optimised, rather than with the
-// parsers.
+// lives with the per-token code, which the crate's build optimises, rather than with the
+// parsers, which it does not.
 
 #include "syntax/keywords.h"
 

@@ -4,9 +4,9 @@ namespace syntax {
 
 namespace {
 
-// The parse functions of the alternatives are kept out of line: clang, at the -Og of the crate's
-// build, otherwise inlines them into the dispatcher and compiles the parsers slower (measured,
-// see bench/README.md).
+// The parse functions of the alternatives are kept out of line: clang, when it optimises the
+// parsers (the tests' and the tool's builds), otherwise inlines them into the dispatcher and
+// compiles them slower (measured at -Og, see bench/README.md).
 
 // Whether a type may go on with `+ Bound`: not right after `&`, `*const` or `fn() ->`, where
 // rustc calls the `+` ambiguous.
