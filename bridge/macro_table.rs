@@ -16,7 +16,7 @@ impl<const N: usize> MacroIndex<N> {
     /// The position of macro `name`. Meant for a constant, where a name missing from the table,
     /// or a macro that takes another number of streams, fails the crate's build.
     pub const fn named(name: &str) -> Self {
-        match ROWS.find(TABLE.as_bytes(), name.as_bytes()) {
+        match ROWS.find(name.as_bytes()) {
             Some(row) if row.streams == N => MacroIndex(row.index),
             Some(_) => panic!("the macro of src/macros.def takes another number of input streams"),
             None => panic!("src/macros.def has no macro of this name"),
@@ -41,36 +41,42 @@ struct Row {
     streams: usize,
 }
 
-/// Each row's name, as where it lies in the text, and its number of input streams.
+/// The table's text, with each row's name as where it lies there and its number of input
+/// streams.
 struct Rows {
+    table: &'static [u8],
     names: [(usize, usize); MAX_ROWS],
     streams: [usize; MAX_ROWS],
     count: usize,
 }
 
 impl Rows {
-    const fn read(table: &[u8]) -> Rows {
+    const fn read(table: &'static [u8]) -> Rows {
+        // Read once: evaluated at compile time, every call is a step of its own, and the loops
+        // below run once for each byte of the text.
+        let len = table.len();
         let mut rows = Rows {
+            table,
             names: [(0, 0); MAX_ROWS],
             streams: [0; MAX_ROWS],
             count: 0,
         };
         let mut line = 0;
-        while line < table.len() {
+        while line < len {
             let mut kind = 0;
             while kind < ROW_MACROS.len() {
                 let (opening, streams) = ROW_MACROS[kind];
                 if has_at(table, line, opening.as_bytes()) {
                     let mut at = line + opening.len();
-                    while at < table.len() && table[at] == b' ' {
+                    while at < len && table[at] == b' ' {
                         at += 1;
                     }
                     let mut end = at;
-                    while end < table.len() && !ends_name(table[end]) {
+                    while end < len && !ends_name(table[end]) {
                         end += 1;
                     }
                     // A row cut short names nothing.
-                    if end < table.len() {
+                    if end < len {
                         assert!(rows.count < MAX_ROWS, "src/macros.def has too many rows");
                         rows.names[rows.count] = (at, end - at);
                         rows.streams[rows.count] = streams;
@@ -79,7 +85,7 @@ impl Rows {
                 }
                 kind += 1;
             }
-            while line < table.len() && table[line] != b'\n' {
+            while line < len && table[line] != b'\n' {
                 line += 1;
             }
             line += 1;
@@ -87,11 +93,11 @@ impl Rows {
         rows
     }
 
-    const fn find(&self, table: &[u8], name: &[u8]) -> Option<Row> {
+    const fn find(&self, name: &[u8]) -> Option<Row> {
         let mut i = 0;
         while i < self.count {
             let (at, len) = self.names[i];
-            if len == name.len() && has_at(table, at, name) {
+            if len == name.len() && has_at(self.table, at, name) {
                 return Some(Row {
                     index: i as u32,
                     streams: self.streams[i],
@@ -125,8 +131,8 @@ const fn has_at(text: &[u8], at: usize, part: &[u8]) -> bool {
 mod tests {
     use super::*;
 
-    fn find_row(table: &str, name: &str) -> Option<Row> {
-        Rows::read(table.as_bytes()).find(table.as_bytes(), name.as_bytes())
+    fn find_row(table: &'static str, name: &str) -> Option<Row> {
+        Rows::read(table.as_bytes()).find(name.as_bytes())
     }
 
     const FIXTURE: &str = "\

@@ -37,7 +37,6 @@ for cxx in "${compilers[@]}"; do
       fail "the core does not compile as one unit with $cxx ${mode:-(no checks)}"
       continue
     fi
-    [[ -z $mode ]] || continue
     # The core's file nearest above each inclusion of those headers.
     includers=$(awk -v root="$root/" '
       /^\.+ / {

@@ -103,19 +103,22 @@ for t in "${targets[@]}"; do
     exe=""
   fi
   start=$SECONDS
+  # The log of the stage that ran last: the one to show when the build fails.
+  log=$logs/configure
   if cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/${triple[$t]}.cmake" \
        -DVORNIX_GTEST_SOURCE=/usr/src/googletest \
-       -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$logs/configure" 2>&1 &&
+       -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$log" 2>&1 &&
      # "NAME PATH" for each C++ test program, as the configuration found them.
      mapfile -t test_programs <"$build/test-programs.txt" &&
-     ninja -C "$build" -j "$jobs" vornix-expand "${test_programs[@]%% *}" >"$logs/build" 2>&1; then
+     log=$logs/build &&
+     ninja -C "$build" -j "$jobs" vornix-expand "${test_programs[@]%% *}" >"$log" 2>&1; then
     result[$t,compiles]=ok
   else
     result[$t,compiles]=FAIL
     for c in golden main 8mib tests; do result[$t,$c]=-; done
-    echo "build failed: $logs/build"
-    grep -E '^FAILED|error' "$logs/build" | head -n 20 || tail -n 20 "$logs/build"
+    echo "build failed: $log"
+    grep -E '^FAILED|error' "$log" | head -n 20 || tail -n 20 "$log"
     status=1
     continue
   fi

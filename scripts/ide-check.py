@@ -210,7 +210,10 @@ class Server:
         self.send({"method": method, "params": params})
 
     def _next(self, deadline):
-        message = self.messages.get(timeout=max(0.1, deadline - time.monotonic()))
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise queue.Empty
+        message = self.messages.get(timeout=remaining)
         if message is None:
             raise RuntimeError("the server closed its output")
         if "method" in message and "id" in message:
@@ -242,45 +245,50 @@ def completions(args, workspace, env, log):
     path = workspace / f"mistakes/src/bin/{COMPLETION_FILE}.rs"
     uri = path.as_uri()
     server = Server([args.analyzer], env, log)
-    started = time.monotonic()
-    server.request("initialize", {
-        "processId": os.getpid(),
-        "rootUri": workspace.as_uri(),
-        "capabilities": {"experimental": {"serverStatusNotification": True},
-                         "textDocument": {"completion": {"completionItem": {}}}},
-        "initializationOptions": {"procMacro": {"enable": True, "server": args.proc_macro_srv},
-                                  "checkOnSave": False},
-    })
-    server.notify("initialized", {})
-    server.wait_until_quiescent(300)
-    print(f"language server: workspace loaded in {time.monotonic() - started:.1f} s")
-    lines = COMPLETION_SOURCE.splitlines()
-    probe_line = next(i for i, line in enumerate(lines) if line.endswith("// probe"))
-    version = 1
-    server.notify("textDocument/didOpen", {"textDocument": {
-        "uri": uri, "languageId": "rust", "version": version, "text": COMPLETION_SOURCE}})
-    for what, text, wanted in COMPLETION_PROBES:
-        edited = "\n".join(lines[:probe_line] + [text] + lines[probe_line + 1:]) + "\n"
-        version += 1
-        server.notify("textDocument/didChange", {
-            "textDocument": {"uri": uri, "version": version},
-            "contentChanges": [{"text": edited}]})
-        labels = []
-        # The first answers after an edit can come before the analysis has caught up.
-        for _ in range(20):
-            result = server.request("textDocument/completion", {
-                "textDocument": {"uri": uri},
-                "position": {"line": probe_line, "character": len(text)}})
-            items = result.get("items", []) if isinstance(result, dict) else (result or [])
-            labels = [re.split(r"[(<\s]", item["label"], maxsplit=1)[0] for item in items]
-            if wanted in labels:
-                break
-            time.sleep(0.5)
-        check(wanted in labels, f"completion of {what} offers `{wanted}` "
-              f"({len(labels)} items: {', '.join(labels[:6])}{', ...' if len(labels) > 6 else ''})")
-    server.request("shutdown", None)
-    server.notify("exit", None)
-    server.process.wait(timeout=30)
+    try:
+        started = time.monotonic()
+        server.request("initialize", {
+            "processId": os.getpid(),
+            "rootUri": workspace.as_uri(),
+            "capabilities": {"experimental": {"serverStatusNotification": True},
+                             "textDocument": {"completion": {"completionItem": {}}}},
+            "initializationOptions": {"procMacro": {"enable": True, "server": args.proc_macro_srv},
+                                      "checkOnSave": False},
+        })
+        server.notify("initialized", {})
+        server.wait_until_quiescent(300)
+        print(f"language server: workspace loaded in {time.monotonic() - started:.1f} s")
+        lines = COMPLETION_SOURCE.splitlines()
+        probe_line = next(i for i, line in enumerate(lines) if line.endswith("// probe"))
+        version = 1
+        server.notify("textDocument/didOpen", {"textDocument": {
+            "uri": uri, "languageId": "rust", "version": version, "text": COMPLETION_SOURCE}})
+        for what, text, wanted in COMPLETION_PROBES:
+            edited = "\n".join(lines[:probe_line] + [text] + lines[probe_line + 1:]) + "\n"
+            version += 1
+            server.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"text": edited}]})
+            labels = []
+            # The first answers after an edit can come before the analysis has caught up.
+            for _ in range(20):
+                result = server.request("textDocument/completion", {
+                    "textDocument": {"uri": uri},
+                    "position": {"line": probe_line, "character": len(text)}})
+                items = result.get("items", []) if isinstance(result, dict) else (result or [])
+                labels = [re.split(r"[(<\s]", item["label"], maxsplit=1)[0] for item in items]
+                if wanted in labels:
+                    break
+                time.sleep(0.5)
+            check(wanted in labels, f"completion of {what} offers `{wanted}` "
+                  f"({len(labels)} items: {', '.join(labels[:6])}{', ...' if len(labels) > 6 else ''})")
+        server.request("shutdown", None)
+        server.notify("exit", None)
+        server.process.wait(timeout=30)
+    finally:
+        # A failed check must not leave the server running after the script.
+        if server.process.poll() is None:
+            server.process.kill()
 
 
 def main():

@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Without the recommended packages, which would put a second rustc and cargo on PATH.
-"$root/scripts/apt-install.sh" ide-check --no-install-recommends rust-web-analyzer rust-web-src
+"$root/scripts/apt-install.sh" ide-check --no-install-recommends rust-web-analyzer rust-web-src \
+  python3
 "$root/scripts/setup.sh" >/dev/null
 
 # rustup's proxy of the same name would shadow Debian's binary.

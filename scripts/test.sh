@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test: the C++ tests (plain, then under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the concurrent stress test under ThreadSanitizer, the deep-input
-# tests with the core unoptimised as the crate's build compiles the parsers, a short run of
-# every fuzz target, the command-line tool's golden tests, the C++ tests and golden tests built
-# for Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs,
-# compile-fail UI tests), the package check, the build script's checks (failing compilers,
-# interrupted builds, reproducible output) and the lint checks. Exits non-zero when anything
-# fails.
+# Runs every test: the core compiled as one unit without the standard container headers, the
+# C++ tests (plain, then under AddressSanitizer and UndefinedBehaviorSanitizer), the concurrent
+# stress test under ThreadSanitizer, the deep-input tests with the core unoptimised as the
+# crate's build compiles the parsers, a short run of every fuzz target, the command-line tool's
+# golden tests, the C++ tests and golden tests built for Windows, s390x and i686 and run under
+# emulators, the cargo tests (run-pass programs, compile-fail UI tests), the package check, the
+# build script's checks (failing compilers, interrupted builds, reproducible output), the lint
+# checks and the crate's documentation. Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,7 +16,7 @@ jobs=$(nproc)
 
 step() { printf '\n==> %s\n' "$*"; }
 
-step "the core as one unit, without the standard vector and optional"; "$root/scripts/core-checks.sh"
+step "the core as one unit, without the standard container headers"; "$root/scripts/core-checks.sh"
 
 step "C++ build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

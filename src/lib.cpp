@@ -34,21 +34,16 @@ Expansion test_rt(syntax::Slice<TokenStream> in, syntax::NestingLimit nesting) {
 
 // Without a runtime there is nothing to generate: the item is dropped so that only the one
 // error is reported.
-Expansion main_fail(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
+Expansion no_runtime(syntax::Slice<TokenStream> in, syntax::TextView message) {
   in[0] = {};
   in[1] = {};
-  return Expansion::of(
-      MacroError::at_span(Span::call_site(),
-                          "The #[vornix::main] macro requires rt or rt-multi-thread.")
-          .compile_error_tokens());
+  return Expansion::of(MacroError::at_span(Span::call_site(), message).compile_error_tokens());
+}
+Expansion main_fail(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
+  return no_runtime(in, "The #[vornix::main] macro requires rt or rt-multi-thread.");
 }
 Expansion test_fail(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {
-  in[0] = {};
-  in[1] = {};
-  return Expansion::of(
-      MacroError::at_span(Span::call_site(),
-                          "The #[vornix::test] macro requires rt or rt-multi-thread.")
-          .compile_error_tokens());
+  return no_runtime(in, "The #[vornix::test] macro requires rt or rt-multi-thread.");
 }
 
 Expansion declare_output_enum(syntax::Slice<TokenStream> in, syntax::NestingLimit /*nesting*/) {

@@ -11,10 +11,6 @@
 #include "syntax/text_view.h"
 #include "syntax/token_stream.h"
 
-namespace syntax {
-struct StackOptions;
-}  // namespace syntax
-
 namespace vornix {
 
 enum class MacroKind : uint8_t { Attribute, FunctionLike };

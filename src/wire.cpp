@@ -27,7 +27,7 @@ constexpr size_t kReserveCap = size_t{1} << 20;
 
 constexpr syntax::TextView kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
-// A bounds-checked reader: every read either succeeds in full or leaves `failed_` set.
+// A bounds-checked reader: a read that would run past the end gives false.
 class ByteReader {
  public:
   explicit ByteReader(ByteView bytes) : bytes_(bytes) {}

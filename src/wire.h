@@ -49,8 +49,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
+#include "syntax/slice.h"
 #include "syntax/token_stream.h"
 #include "syntax/vec.h"
 
@@ -77,27 +77,8 @@ struct InputTrees {
   syntax::Vec<uint32_t> content_size;
 };
 
-// The bytes of one call's input. The standard span's header, with the ranges machinery that it
-// brings, costs a compile unit more than the whole reader that takes one.
-class ByteView {
- public:
-  ByteView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  // The tests' byte vectors.
-  template <class Bytes>
-  requires requires(const Bytes& b) {
-    b.size();
-    requires std::is_same_v<decltype(b.data()), const uint8_t*>;
-  }
-  ByteView(const Bytes& bytes) : ByteView(bytes.data(), bytes.size()) {}  // NOLINT
-
-  [[nodiscard]] const uint8_t* data() const { return data_; }
-  [[nodiscard]] size_t size() const { return size_; }
-  uint8_t operator[](size_t i) const { return data_[i]; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
+// The bytes of one call's input.
+using ByteView = syntax::Slice<const uint8_t>;
 
 struct [[nodiscard]] DecodedInput {
   syntax::Vec<syntax::TokenStream> streams;

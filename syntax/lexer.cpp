@@ -2,6 +2,7 @@
 
 #include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
+#include "syntax/string_escape.h"
 #include "syntax/unicode_xid.h"
 #include "syntax/utf8.h"
 
@@ -121,32 +122,16 @@ void append_unicode_escape(Text& out, char32_t c) {
   out.push_back('}');
 }
 
-// `char::escape_debug`, which is how the compiler quotes a doc comment's text.
+// `char::escape_debug`, which is how the compiler quotes a doc comment's text. Within ASCII it
+// is a string literal's escape, and a quote too.
 void append_escape_debug(Text& out, char32_t c) {
-  switch (c) {
-    case '\0':
-      out += "\\0";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    case '"':
-      out += "\\\"";
-      return;
-    case '\'':
-      out += "\\'";
-      return;
-    default:
-      break;
+  if (c == '\'') {
+    out += "\\'";
+    return;
+  }
+  if (c < 0x80) {
+    out += escape_string_byte(static_cast<unsigned char>(c), CodeEscape::RustBraced).text();
+    return;
   }
   if (is_escaped_by_debug(c)) {
     append_unicode_escape(out, c);

@@ -70,6 +70,8 @@ struct ResultFlag {
 // compiler several times what this does.
 template <class T>
 class [[nodiscard]] Result : private ResultFlag {
+  static_assert(std::is_nothrow_move_constructible_v<T>, "a Result is remade in place by moving");
+
  public:
   // Implicit by design. By reference rather than by value: a by-value parameter is moved
   // once more and destroyed at every return site of every parser.
@@ -77,9 +79,9 @@ class [[nodiscard]] Result : private ResultFlag {
   Result(const T& value) : ResultFlag{true}, value_(value) {}                  // NOLINT
   Result(MacroError&& error) : ResultFlag{false}, error_(std::move(error)) {}  // NOLINT
   Result(const MacroError& error) : ResultFlag{false}, error_(error) {}        // NOLINT
-  // Moves are as nothrow as the value's (errors move without throwing); a copy is made before
-  // the old content is dropped, so one that throws leaves the target as it was.
-  Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : ResultFlag{other.ok_} {
+  // Moves never throw; a copy is made before the old content is dropped, so one that throws
+  // leaves the target as it was.
+  Result(Result&& other) noexcept : ResultFlag{other.ok_} {
     if (ok_) {
       ::new (static_cast<void*>(&value_)) T(std::move(other.value_));
     } else {
@@ -95,7 +97,7 @@ class [[nodiscard]] Result : private ResultFlag {
   }
   // Made anew in place, from the members there are already, rather than from a third pair of
   // a destroy and a construct written out for each value type.
-  Result& operator=(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+  Result& operator=(Result&& other) noexcept {
     if (this != &other) {
       this->~Result();
       ::new (static_cast<void*>(this)) Result(std::move(other));

@@ -57,21 +57,36 @@ struct Slot<T, false> : Flag {
   };
 };
 
+// Makes the value of an empty slot, and sets a slot's value: for every layer above.
+template <class T, bool kTrivialDrop, class... Args>
+void make_value(Slot<T, kTrivialDrop>& slot, Args&&... args) {
+  ::new (static_cast<void*>(&slot.value_)) T(std::forward<Args>(args)...);
+  slot.has_ = true;
+}
+template <class T, bool kTrivialDrop, class U>
+void set_value(Slot<T, kTrivialDrop>& slot, U&& value) {
+  if (slot.has_) {
+    slot.value_ = std::forward<U>(value);
+  } else {
+    make_value(slot, std::forward<U>(value));
+  }
+}
+
 // Copies and moves of a value whose own are not all trivial.
 template <class T>
 struct Copies : Slot<T> {
   Copies() = default;
   Copies(const Copies& other) : Slot<T>() {
-    if (other.has_) construct(other.value_);
+    if (other.has_) make_value(*this, other.value_);
   }
   Copies(Copies&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : Slot<T>() {
-    if (other.has_) construct(std::move(other.value_));
+    if (other.has_) make_value(*this, std::move(other.value_));
   }
   Copies& operator=(const Copies& other) {
     if (!other.has_) {
       this->reset();
     } else if (this != &other) {
-      set(other.value_);
+      set_value(*this, other.value_);
     }
     return *this;
   }
@@ -80,26 +95,11 @@ struct Copies : Slot<T> {
     if (!other.has_) {
       this->reset();
     } else if (this != &other) {
-      set(std::move(other.value_));
+      set_value(*this, std::move(other.value_));
     }
     return *this;
   }
   ~Copies() = default;
-
- private:
-  template <class U>
-  void construct(U&& value) {
-    ::new (static_cast<void*>(&this->value_)) T(std::forward<U>(value));
-    this->has_ = true;
-  }
-  template <class U>
-  void set(U&& value) {
-    if (this->has_) {
-      this->value_ = std::forward<U>(value);
-    } else {
-      construct(std::forward<U>(value));
-    }
-  }
 };
 
 // A trivially copyable value needs no layer of copies: one layer fewer to construct at every
@@ -126,7 +126,7 @@ class Opt : private opt_layers::Storage<T> {
   template <class U = T>
   // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint excludes Opt
   explicit(!std::is_convertible_v<U&&, T>) Opt(U&& value) requires(kValueSource<U>) {
-    construct(std::forward<U>(value));
+    opt_layers::make_value(*this, std::forward<U>(value));
   }
   Opt& operator=(None /*unused*/) noexcept {
     reset();
@@ -134,11 +134,7 @@ class Opt : private opt_layers::Storage<T> {
   }
   template <class U = T>
   Opt& operator=(U&& value) requires(kValueSource<U>) {
-    if (this->has_) {
-      this->value_ = std::forward<U>(value);
-    } else {
-      construct(std::forward<U>(value));
-    }
+    opt_layers::set_value(*this, std::forward<U>(value));
     return *this;
   }
 
@@ -172,7 +168,7 @@ class Opt : private opt_layers::Storage<T> {
   template <class... Args>
   T& emplace(Args&&... args) {
     reset();
-    construct(std::forward<Args>(args)...);
+    opt_layers::make_value(*this, std::forward<Args>(args)...);
     return this->value_;
   }
   using opt_layers::Storage<T>::reset;
@@ -185,13 +181,6 @@ class Opt : private opt_layers::Storage<T> {
   requires(!std::is_same_v<U, Opt> && !std::is_same_v<U, None>) friend bool operator==(const Opt& a,
                                                                                        const U& b) {
     return a.has_ && a.value_ == b;
-  }
-
- private:
-  template <class... Args>
-  void construct(Args&&... args) {
-    ::new (static_cast<void*>(&this->value_)) T(std::forward<Args>(args)...);
-    this->has_ = true;
   }
 };
 

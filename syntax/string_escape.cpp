@@ -6,7 +6,13 @@ namespace {
 
 constexpr char kEscapeHexDigits[] = "0123456789abcdef";
 
-void put_escape_text(EscapedByte& out, TextView text) {
+// The letter escapes, which both kinds of string share.
+constexpr struct {
+  char byte;
+  char text[3];
+} kLetterEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
+
+void put(EscapedByte& out, TextView text) {
   for (char c : text) out.bytes[out.size++] = c;
 }
 
@@ -14,46 +20,32 @@ void put_escape_text(EscapedByte& out, TextView text) {
 
 EscapedByte escape_string_byte(unsigned char byte, CodeEscape code) {
   EscapedByte out{};
-  switch (byte) {
-    case '"':
-      put_escape_text(out, "\\\"");
+  for (const auto& letter : kLetterEscapes) {
+    if (byte == static_cast<unsigned char>(letter.byte)) {
+      put(out, {letter.text, 2});
       return out;
-    case '\\':
-      put_escape_text(out, "\\\\");
-      return out;
-    case '\n':
-      put_escape_text(out, "\\n");
-      return out;
-    case '\r':
-      put_escape_text(out, "\\r");
-      return out;
-    case '\t':
-      put_escape_text(out, "\\t");
-      return out;
-    default:
-      break;
+    }
   }
   if (byte >= 0x20 && byte != 0x7f) {
-    out.bytes[0] = static_cast<char>(byte);
-    out.size = 1;
+    out.bytes[out.size++] = static_cast<char>(byte);
     return out;
   }
   const char high = kEscapeHexDigits[byte >> 4];
   const char low = kEscapeHexDigits[byte & 0xf];
   if (code == CodeEscape::FourHexDigits) {
-    put_escape_text(out, "\\u00");
-    put_escape_text(out, {&high, 1});
-    put_escape_text(out, {&low, 1});
+    put(out, "\\u00");
+    out.bytes[out.size++] = high;
+    out.bytes[out.size++] = low;
     return out;
   }
   if (byte == 0) {
-    put_escape_text(out, "\\0");
+    put(out, "\\0");
     return out;
   }
-  put_escape_text(out, "\\u{");
-  if (high != '0') put_escape_text(out, {&high, 1});
-  put_escape_text(out, {&low, 1});
-  put_escape_text(out, "}");
+  put(out, "\\u{");
+  if (high != '0') out.bytes[out.size++] = high;
+  out.bytes[out.size++] = low;
+  out.bytes[out.size++] = '}';
   return out;
 }
 

@@ -28,7 +28,6 @@ class Text {
   [[nodiscard]] size_t size() const { return bytes_.size(); }
   [[nodiscard]] bool empty() const { return bytes_.empty(); }
   [[nodiscard]] const char* data() const { return bytes_.data(); }
-  [[nodiscard]] char* data() { return bytes_.data(); }
   [[nodiscard]] TextView view() const { return {bytes_.data(), bytes_.size()}; }
   operator TextView() const { return view(); }  // NOLINT: read as a view everywhere
   template <OtherText Other>

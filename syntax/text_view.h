@@ -51,14 +51,6 @@ class TextView {
     VORNIX_EXPECT(i < size_);
     return data_[i];
   }
-  [[nodiscard]] constexpr char front() const {
-    VORNIX_EXPECT(size_ != 0);
-    return data_[0];
-  }
-  [[nodiscard]] constexpr char back() const {
-    VORNIX_EXPECT(size_ != 0);
-    return data_[size_ - 1];
-  }
 
   // The bytes from `pos` (at most the size), at most `count` of them.
   [[nodiscard]] constexpr TextView substr(size_t pos, size_t count = npos) const {

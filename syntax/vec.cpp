@@ -22,14 +22,6 @@ void VecBytes::swap_bytes(VecBytes& other) noexcept {
   std::swap(capacity_, other.capacity_);
 }
 
-void VecBytes::take(VecBytes& other) noexcept {
-  ::operator delete(data_);
-  data_ = other.data_;
-  size_ = other.size_;
-  capacity_ = other.capacity_;
-  other.forget();
-}
-
 size_t VecBytes::grown_capacity(size_t capacity, size_t size, size_t added, size_t element_size) {
   const size_t limit = static_cast<size_t>(-1) / element_size;
   if (added > limit - size) throw std::bad_alloc();
@@ -90,10 +82,8 @@ void VecBytes::assign_bytes(const VecBytes& other, size_t element_size) {
 }
 
 void VecBytes::resize_zeroed(size_t count, size_t element_size) {
-  if (count > size_) {
-    grow_bytes(count - size_, element_size);
-    std::memset(bytes_at(data_, size_, element_size), 0, (count - size_) * element_size);
-  }
+  grow_bytes(count - size_, element_size);
+  std::memset(bytes_at(data_, size_, element_size), 0, (count - size_) * element_size);
   size_ = count;
 }
 

@@ -32,8 +32,6 @@ class VecBytes {
   ~VecBytes() { ::operator delete(data_); }
 
   void swap_bytes(VecBytes& other) noexcept;
-  // Frees this allocation, whose elements are already destroyed, and takes `other`'s.
-  void take(VecBytes& other) noexcept;
 
   // The capacity that makes room for `added` more elements after `size`, growing `capacity`
   // geometrically so that repeated appends stay linear. Throws std::bad_alloc when the count
@@ -50,7 +48,7 @@ class VecBytes {
   void append_bytes(const void* first, size_t count, size_t element_size);
   // `other` is not this vector.
   void assign_bytes(const VecBytes& other, size_t element_size);
-  // Grows to `count` zero-byte elements, or shrinks to `count`.
+  // Grows to `count` elements, more than there are, the new ones zero bytes.
   void resize_zeroed(size_t count, size_t element_size);
   // Copies the elements into `fresh` and frees the old allocation.
   void adopt_bytes(void* fresh, size_t element_size) noexcept;
@@ -71,8 +69,7 @@ class VecBytes {
 // The standard one costs the compiler several times as much for each element type it is
 // instantiated for (its allocator and base-class layers; measured, see bench/README.md), and
 // the core instantiates it for some thirty types in every unit that is built, besides parsing
-// its header there. Elements are
-// relocated by moving, which must not throw.
+// its header there. Elements are relocated by moving, which must not throw.
 template <class T>
 class Vec : private VecBytes {
   static constexpr bool kBytes = std::is_trivially_copyable_v<T>;
@@ -111,11 +108,10 @@ class Vec : private VecBytes {
     }
     return *this;
   }
+  // The old elements are dropped after `other` is taken: `other` may live in one of them.
   Vec& operator=(Vec&& other) noexcept {
-    if (this != &other) {
-      clear();
-      take(other);
-    }
+    Vec taken(std::move(other));
+    swap(taken);
     return *this;
   }
   ~Vec() {
@@ -212,9 +208,6 @@ class Vec : private VecBytes {
     if constexpr (kBytes && std::is_trivially_default_constructible_v<T>) {
       // Value-initialisation of such a type is all zero bytes.
       resize_zeroed(count, kElementSize);
-    } else if constexpr (kBytes && std::is_nothrow_default_constructible_v<T>) {
-      grow_bytes(count - size_, kElementSize);
-      for (; size_ < count; ++size_) ::new (static_cast<void*>(static_cast<T*>(data_) + size_)) T();
     } else {
       append_made(count - size_,
                   [](T* slot, size_t /*unused*/) { ::new (static_cast<void*>(slot)) T(); });

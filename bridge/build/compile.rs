@@ -168,9 +168,7 @@ pub fn run_all(jobs: Vec<Job>, limit: Limit) -> Vec<(usize, Failure)> {
             } else {
                 break;
             };
-            let Some((index, job)) = pending.next() else {
-                break;
-            };
+            let (index, job) = pending.next().expect("a job is pending");
             let mailbox = mailbox.clone();
             running += 1;
             spawn(Box::new(move || {

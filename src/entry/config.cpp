@@ -134,9 +134,7 @@ Result<TokenStream> parse_path(const LitToken& lit, Span span, syntax::TextView 
 // --- Configuration -----------------------------------------------------------------------------
 
 Configuration::Configuration(EntryKind kind, syntax::NestingLimit nesting)
-    : nesting_(nesting),
-      kind_(kind),
-      default_flavor_(kind.is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread) {}
+    : nesting_(nesting), kind_(kind) {}
 
 syntax::TextView Configuration::macro_name() const {
   return kind_.is_test ? "vornix::test" : "vornix::main";
@@ -196,7 +194,8 @@ Status Configuration::set_name(const LitToken& lit, Span span) {
 }
 
 Result<FinalConfig> Configuration::build() const {
-  const RuntimeFlavor flavor = flavor_.value_or(default_flavor_);
+  const RuntimeFlavor flavor =
+      flavor_.value_or(kind_.is_test ? RuntimeFlavor::CurrentThread : RuntimeFlavor::MultiThread);
   const bool multi_thread = flavor == RuntimeFlavor::MultiThread;
   const auto needs = [&](syntax::TextView option, syntax::TextView wanted, Span span) {
     return MacroError::at_span(

@@ -84,7 +84,6 @@ class Configuration {
 
   syntax::NestingLimit nesting_;
   EntryKind kind_;
-  RuntimeFlavor default_flavor_;
   syntax::Opt<RuntimeFlavor> flavor_;
   syntax::Opt<Spanned<uint64_t>> worker_threads_;
   syntax::Opt<Spanned<bool>> start_paused_;

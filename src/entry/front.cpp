@@ -22,9 +22,6 @@ constexpr syntax::TextView kTestAttributePaths[][4] = {
     {"std", "prelude", "*", "test"},
 };
 
-// The check that belongs to the front end itself; it runs before the arguments are read.
-using FrontCheck = syntax::Opt<MacroError> (*)(const ItemFn&);
-
 syntax::Opt<MacroError> main_check(const ItemFn& input) {
   const syntax::Signature& sig = input.sig();
   if (input.source().text(sig.ident) == "main" && !sig.inputs.empty()) {
@@ -47,8 +44,10 @@ syntax::Opt<MacroError> test_check(const ItemFn& input) {
 
 Result<FinalConfig> configure(const ItemFn& input, const TokenStream& args, EntryKind kind,
                               syntax::NestingLimit nesting) {
-  const FrontCheck check = kind.is_test ? test_check : main_check;
-  if (syntax::Opt<MacroError> rejected = check(input)) return std::move(*rejected);
+  // The front end's own check runs before the arguments are read.
+  if (syntax::Opt<MacroError> rejected = kind.is_test ? test_check(input) : main_check(input)) {
+    return std::move(*rejected);
+  }
   syntax::Parser p(args, nesting);
   Result<syntax::Vec<syntax::Meta>> list =
       syntax::parse_all(p, [&] { return syntax::parse_meta_list(p); });

@@ -1,5 +1,7 @@
 // The containers' checked mode, turned on here whatever the build: the element types are local
-// to this file, so that no instantiation compiled with the checks is shared with the library's.
+// to this file, so that the instantiations it tests are its own. A few that it shares with the
+// library (the text of a message) may be the checked copies there too, which differ only by an
+// abort that correct code never reaches.
 #ifndef VORNIX_CHECKED
 #define VORNIX_CHECKED
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -256,6 +257,23 @@ TEST(Vec, AssignmentReusesTheAllocationAndSurvivesItself) {
   big = self;
   big = std::move(self);
   EXPECT_EQ(big, small);
+}
+
+// A tree whose children hang below each node: a vector moved from inside one of its own
+// elements must be taken before those elements are dropped.
+struct Tree {
+  std::unique_ptr<Vec<Tree>> kids;
+};
+
+TEST(Vec, MoveAssignmentFromInsideAnElement) {
+  Vec<Tree> trees;
+  trees.emplace_back();
+  trees[0].kids = std::make_unique<Vec<Tree>>();
+  trees[0].kids->emplace_back();
+  trees[0].kids->emplace_back();
+  trees = std::move(*trees[0].kids);
+  EXPECT_EQ(trees.size(), 2u);
+  EXPECT_EQ(trees[1].kids, nullptr);
 }
 
 }  // namespace
