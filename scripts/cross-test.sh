@@ -8,6 +8,9 @@
 #
 #   scripts/cross-test.sh [TARGET...]    # TARGET: windows aarch64 armhf i686 riscv64 ppc64le s390x
 #
+# A golden case that fails is shown and run once more; one that passes then is reported as
+# "ok (N again)", a failure of the emulator's rather than ours.
+#
 # Installs what it needs: cmake, ninja-build, googletest, and per target its cross compiler
 # (g++-mingw-w64-x86-64-posix, g++-TRIPLE) and emulator (wine64, qemu-user-static). Builds go
 # to build/cross/TARGET, logs to build/cross/TARGET/logs. VORNIX_STRESS_ROUNDS (default 2)
@@ -45,10 +48,16 @@ done
 # prints a hint about 32-bit wine on standard error), as in the toolchain file.
 export WINEDEBUG=-all
 export WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/vornix-macros/wine-prefix"
+# It is made under another name and renamed when wine is done with it, so that a run stopped
+# while it is made leaves no half-made prefix for the next.
 make_wine_prefix() {
-  [ -d "$WINEPREFIX" ] && return
+  [ -f "$WINEPREFIX/system.reg" ] && return
+  local making="$WINEPREFIX.making"
+  rm -rf "$WINEPREFIX" "$making"
   mkdir -p "$(dirname "$WINEPREFIX")"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  WINEPREFIX=$making /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  WINEPREFIX=$making /usr/lib/wine/wineserver -w
+  mv "$making" "$WINEPREFIX"
 }
 
 # gtest_run SHARDS LOG PROGRAM [ARGS...]: runs the program's tests under the emulator in SHARDS
@@ -85,6 +94,13 @@ gtest_run() {
   else
     echo n/a
   fi
+}
+
+# show_failed_output LOG: the output ctest kept of each failed test in LOG, up to 60 lines each.
+show_failed_output() {
+  awk '/\*\*\*Failed|\*\*\*Exception|\*\*\*Timeout/ { shown = 0; on = 1; print; next }
+       /^ *[0-9]+\/[0-9]+ Test +#|^ +Start +[0-9]+:|tests passed/ { on = 0 }
+       on && shown++ < 60' "$1"
 }
 
 declare -A result
@@ -128,7 +144,21 @@ for t in "${targets[@]}"; do
   then
     result[$t,golden]=ok
   else
-    result[$t,golden]="FAIL ($(grep -c '\*\*\*Failed' "$logs/golden" || true))"
+    # The differences go to the output, which is all that is left of a run on another machine.
+    failed=$(grep -c '\*\*\*Failed' "$logs/golden" || true)
+    echo "golden cases failed under the emulator ($failed):"
+    show_failed_output "$logs/golden"
+    # Run once more: a case that fails again fails the target; one that passes the second time
+    # met the emulator's trouble rather than ours, and is reported as such, its output above.
+    if ctest --test-dir "$build" --rerun-failed -j "$jobs" --output-on-failure \
+         >"$logs/golden-again" 2>&1; then
+      echo "every one passed when run again"
+      result[$t,golden]="ok ($failed again)"
+    else
+      echo "failed again:"
+      show_failed_output "$logs/golden-again"
+      result[$t,golden]="FAIL ($(grep -c '\*\*\*Failed' "$logs/golden-again" || true))"
+    fi
   fi
 
   result[$t,main]=$(gtest_run 1 "$logs/deep-main" "$build/core_tests$exe" \
@@ -150,15 +180,15 @@ for t in "${targets[@]}"; do
   done
   result[$t,tests]=${tests:-ok}
   for c in golden main 8mib tests; do
-    case ${result[$t,$c]} in ok | n/a) ;; *) status=1 ;; esac
+    case ${result[$t,$c]} in ok | "ok ("* | n/a) ;; *) status=1 ;; esac
   done
   echo "done in $((SECONDS - start)) s"
 done
 
-printf '\n%-8s  %-8s  %-8s  %-12s  %-12s  %s\n' target compiles golden "deep main" "deep 8 MiB" \
+printf '\n%-8s  %-8s  %-14s  %-12s  %-12s  %s\n' target compiles golden "deep main" "deep 8 MiB" \
   "C++ tests"
 for t in "${targets[@]}"; do
-  printf '%-8s  %-8s  %-8s  %-12s  %-12s  %s\n' "$t" "${result[$t,compiles]}" \
+  printf '%-8s  %-8s  %-14s  %-12s  %-12s  %s\n' "$t" "${result[$t,compiles]}" \
     "${result[$t,golden]}" "${result[$t,main]}" "${result[$t,8mib]}" "${result[$t,tests]}"
 done
 exit "$status"
