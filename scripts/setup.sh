@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ clang-format clang-tidy libgtest-dev libbenchmark-dev
-          librust-trybuild-dev librust-cc-dev clang libclang-rt-dev)
+          librust-trybuild-dev librust-cc-dev clang libclang-rt-dev valgrind)
 "$root/scripts/apt-install.sh" setup "${packages[@]}"
 
 home="$root/.cargo-home"

@@ -3,8 +3,8 @@
 # C++ tests (plain, then under AddressSanitizer and UndefinedBehaviorSanitizer), the concurrent
 # stress test under ThreadSanitizer, the deep-input tests with the core unoptimised as the
 # crate's build compiles the parsers, a short run of every fuzz target, the command-line tool's
-# golden tests, the C++ tests and golden tests built for Windows, s390x and i686 and run under
-# emulators, the cargo tests (run-pass programs, compile-fail UI tests), the package check, the
+# golden tests (also under valgrind's memcheck), the C++ tests and golden tests built for
+# Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs, compile-fail UI tests), the package check, the
 # build script's checks (failing compilers, interrupted builds, reproducible output), the lint
 # checks and the crate's documentation. Exits non-zero when anything fails.
 set -euo pipefail
@@ -19,7 +19,7 @@ step() { printf '\n==> %s\n' "$*"; }
 step "the core as one unit, without the standard container headers"; "$root/scripts/core-checks.sh"
 
 step "C++ build and tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIX_MEMCHECK=ON >/dev/null
 ninja -C build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 

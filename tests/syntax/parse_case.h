@@ -70,7 +70,9 @@ void check_cases(const char* what, std::initializer_list<Case> cases, F&& parse)
       EXPECT_EQ(o.error, "") << what << ": " << c.src;
     } else {
       EXPECT_EQ(o.error, c.error) << what << ": " << c.src;
-      if (*c.at != '\0') EXPECT_EQ(o.at, c.at) << what << ": " << c.src;
+      if (*c.at != '\0') {
+        EXPECT_EQ(o.at, c.at) << what << ": " << c.src;
+      }
     }
   }
 }
