@@ -9,7 +9,8 @@
 #   scripts/cross-test.sh [TARGET...]    # TARGET: windows aarch64 armhf i686 riscv64 ppc64le s390x
 #
 # A golden case that fails is shown and run once more; one that passes then is reported as
-# "ok (N again)", a failure of the emulator's rather than ours.
+# "ok (N again)", taken for the emulator's trouble (the native golden run, which has no second
+# try, is where a fault of ours shows).
 #
 # Installs what it needs: cmake, ninja-build, googletest, and per target its cross compiler
 # (g++-mingw-w64-x86-64-posix, g++-TRIPLE) and emulator (wine64, qemu-user-static). Builds go

@@ -4,9 +4,10 @@
 # stress test under ThreadSanitizer, the deep-input tests with the core unoptimised as the
 # crate's build compiles the parsers, a short run of every fuzz target, the command-line tool's
 # golden tests (also under valgrind's memcheck), the C++ tests and golden tests built for
-# Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs, compile-fail UI tests), the package check, the
-# build script's checks (failing compilers, interrupted builds, reproducible output), the lint
-# checks and the crate's documentation. Exits non-zero when anything fails.
+# Windows, s390x and i686 and run under emulators, the cargo tests (run-pass programs,
+# compile-fail UI tests), the package check, the build script's checks (failing compilers,
+# interrupted builds, reproducible output), the lint checks and the crate's documentation.
+# Exits non-zero when anything fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
