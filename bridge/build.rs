@@ -47,6 +47,7 @@ mod units;
 mod toolchain;
 
 use compile::{Failure, Job};
+use family::Family;
 use jobserver::Limit;
 use std::env;
 use std::path::{Path, PathBuf};
@@ -55,6 +56,11 @@ use toolchain::Toolchain;
 const SOURCE_LIST: &str = "core-sources.txt";
 const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 const LIBRARY: &str = "vornix_core";
+/// At -O0 GCC emits `std::move` and `std::forward` as a function for every type they are
+/// used with, where the optimising levels fold them into casts; GCC 12 and later fold them
+/// at -O0 too when asked to, which takes a tenth off the unoptimised units' compile
+/// (bench/README.md). Clang folds them by itself; older GCC and Clang reject the option.
+const FOLD_MOVES: &str = "-ffold-simple-inlines";
 
 fn main() {
     let root =
@@ -89,22 +95,24 @@ fn main() {
     // Asked now, answered while the units compile.
     let query = compiler::Query::start(toolchain.compiler_path(), family);
 
+    let fold_moves = family == Family::Gnu
+        && units.iter().any(|unit| unit.level == "0")
+        && checks::accepts(&toolchain, FOLD_MOVES, &unit_dir);
+    let unoptimised_flags: &[&str] = if fold_moves { &[FOLD_MOVES] } else { &[] };
+
     let root_text = text(&root);
     let mut jobs = Vec::new();
     for unit in &units {
         let file = unit_dir.join(format!("unit-{}.cpp", unit.name));
         write(&file, &units::text(&root_text, &unit.sources));
-        jobs.push(job(
-            &toolchain,
-            family.opt_level(unit.level),
-            &file,
-            &unit_dir,
-        ));
+        let level = family.opt_level(unit.level);
+        let flags = if level == "0" { unoptimised_flags } else { &[] };
+        jobs.push(job(&toolchain, level, flags, &file, &unit_dir));
     }
     // The program of the link check, compiled with the units.
     let program = unit_dir.join("link-check.cpp");
     write(&program, link::PROGRAM);
-    jobs.push(job(&toolchain, "0", &program, &unit_dir));
+    jobs.push(job(&toolchain, "0", unoptimised_flags, &program, &unit_dir));
     let mut commands = Vec::new();
     let mut objects = Vec::new();
     for job in &jobs {
@@ -114,7 +122,11 @@ fn main() {
 
     let limit = Limit::from_env();
     // For the build log (cargo keeps a build script's output; `-vv` shows it).
-    println!("{} units ({})", units.len(), limit.describe());
+    let mut log = format!("{} units ({})", units.len(), limit.describe());
+    if fold_moves {
+        log += ", -O0 with -ffold-simple-inlines";
+    }
+    println!("{log}");
     let failures = compile::run_all(jobs, limit);
     let compiler = query.answer();
     println!("{}", compiler.line());
@@ -168,10 +180,11 @@ fn write(path: &Path, text: &str) {
     }
 }
 
-/// The compile of `source` at `level`, its object beside it.
-fn job(toolchain: &Toolchain, level: &str, source: &Path, dir: &Path) -> Job {
+/// The compile of `source` at `level` with `flags` added, its object beside it.
+fn job(toolchain: &Toolchain, level: &str, flags: &[&str], source: &Path, dir: &Path) -> Job {
     let family = toolchain.family();
     let mut command = toolchain.compiler(level);
+    command.args(flags);
     command.args(family.compile_args(&text(source)));
     let stem = source.file_stem().expect("a file name").to_string_lossy();
     Job {
