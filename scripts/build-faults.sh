@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the crate with compilers and flags that cannot work and checks what the user reads:
 # the build fails, and its message names the compiler, its version and the cause. Then checks
-# that a jobserver named by descriptors that are not a pipe is left alone: the build script
-# writes nothing but its own lines to stdout.
+# that a jobserver named by descriptors that are not a pipe is left alone (the build script
+# writes nothing but its own lines to stdout), and that the unoptimised units get
+# -ffold-simple-inlines where the compiler takes it.
 #
 # Cases:
 #   CXX=<wrapper>           compiles every unit but emits none of the templates it uses,
@@ -83,6 +84,15 @@ elif grep -qv -e '^cargo:' -e '^compiler: ' -e '^[0-9]* units (' "$work/streams.
   failed=1
 else
   echo "build-faults: --jobserver-auth=1,1 left alone: $(grep ' units (' "$work/streams.stdout")"
+fi
+
+# A compiler that takes -ffold-simple-inlines (GCC 12 and later) gets it for the unoptimised
+# units: a check of the option that always failed would go unnoticed but in the build's cost.
+if c++ -ffold-simple-inlines -fsyntax-only -x c++ /dev/null 2>/dev/null &&
+  ! grep -q ' units (.*-O0 with -ffold-simple-inlines' "$work/streams.stdout"; then
+  echo "build-faults: c++ takes -ffold-simple-inlines, but the build script did not use it:" >&2
+  grep ' units (' "$work/streams.stdout" >&2
+  failed=1
 fi
 
 exit "$failed"
