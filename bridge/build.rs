@@ -58,8 +58,9 @@ const SOURCE_DIRS: [&str; 2] = ["src", "syntax"];
 const LIBRARY: &str = "vornix_core";
 /// At -O0 GCC emits `std::move` and `std::forward` as a function for every type they are
 /// used with, where the optimising levels fold them into casts; GCC 12 and later fold them
-/// at -O0 too when asked to, which takes a tenth off the unoptimised units' compile
-/// (bench/README.md). Clang folds them by itself; older GCC and Clang reject the option.
+/// at -O0 too when asked to, which makes the unoptimised units cheaper to compile
+/// (bench/README.md). Clang 15 and later fold them by themselves; older GCC and Clang reject
+/// the option.
 const FOLD_MOVES: &str = "-ffold-simple-inlines";
 
 fn main() {

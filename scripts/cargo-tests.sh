@@ -2,7 +2,7 @@
 # Runs the cargo tests one package at a time, so that each package builds `vornix` with its own
 # features (the ui-* variants depend on that), then builds the runtime crate with the other
 # feature sets, then runs the runtime's run-pass tests with the core compiled by clang++ (where
-# installed): the build script's other compiler family, which takes none of GCC's own options.
+# installed): another compiler than the default, which takes none of GCC's own options.
 # Uses the private offline cargo home. Runs every step and exits non-zero if any of them failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
