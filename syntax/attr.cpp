@@ -1,3 +1,4 @@
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
@@ -5,22 +6,27 @@ namespace syntax {
 namespace {
 
 // `#` `!`? `[` Meta `]`
-Result<Attribute> parse_attribute(Parser& p, AttrStyle style) {
-  Cursor& c = p.cursor;
+bool read_attribute(ParseCtx& x, AttrStyle style, Attribute& attr) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  Attribute attr{.style = style, .range = {}, .pound = kNoToken, .bracket = kNoToken, .meta = {}};
+  attr = Attribute{.style = style, .range = {}, .pound = kNoToken, .bracket = kNoToken, .meta = {}};
   attr.pound = c.eat_punct('#');
-  if (attr.pound == kNoToken) return c.error("expected `#`");
+  if (attr.pound == kNoToken) return failure_here(x, "expected `#`");
   if (style == AttrStyle::Inner) {
     attr.bang = c.eat_punct('!');
-    if (attr.bang == kNoToken) return c.error("expected `!`");
+    if (attr.bang == kNoToken) return failure_here(x, "expected `!`");
   }
-  if (!c.peek_group(Delimiter::Bracket)) return c.error("expected square brackets");
+  if (!c.peek_group(Delimiter::Bracket)) return failure_here(x, "expected square brackets");
   attr.bracket = c.peek();
-  auto meta = p.in_group(attr.bracket, [&] { return parse_meta(p); });
-  if (!meta.ok()) return std::move(meta).error();
-  attr.meta = *meta;
-  attr.range = p.range_from(begin);
+  if (!in_group(x, [&] { return read_meta(x, attr.meta); })) return false;
+  attr.range = x.p.range_from(begin);
+  return true;
+}
+
+Result<Attribute> parse_attribute(Parser& p, AttrStyle style) {
+  ParseCtx x{p, p.cursor, none};
+  Attribute attr;
+  if (!read_attribute(x, style, attr)) return std::move(*x.error);
   return attr;
 }
 
@@ -37,6 +43,26 @@ bool peek_inner_attribute(const Cursor& c) {
          c.stream().delimiter(c.peek_nth(2)) == Delimiter::Bracket;
 }
 
+bool read_outer_attributes(ParseCtx& x, Vec<Attribute>& out) {
+  // A `#` that is not followed by `!` starts an outer attribute; a malformed one is an error
+  // here rather than a surprise for whatever parses next.
+  while (x.c.peek_punct('#') && !x.c.peek_nth_punct(1, '!')) {
+    Attribute attr;
+    if (!read_attribute(x, AttrStyle::Outer, attr)) return false;
+    out.push_back(attr);
+  }
+  return true;
+}
+
+bool read_inner_attributes(ParseCtx& x, Vec<Attribute>& out) {
+  while (x.c.peek_punct('#') && x.c.peek_nth_punct(1, '!')) {
+    Attribute attr;
+    if (!read_attribute(x, AttrStyle::Inner, attr)) return false;
+    out.push_back(attr);
+  }
+  return true;
+}
+
 Result<Attribute> parse_outer_attribute(Parser& p) {
   return parse_attribute(p, AttrStyle::Outer);
 }
@@ -46,23 +72,15 @@ Result<Attribute> parse_inner_attribute(Parser& p) {
 }
 
 Status parse_outer_attributes(Parser& p, Vec<Attribute>& out) {
-  // A `#` that is not followed by `!` starts an outer attribute; a malformed one is an error
-  // here rather than a surprise for whatever parses next.
-  while (p.cursor.peek_punct('#') && !p.cursor.peek_nth_punct(1, '!')) {
-    auto attr = parse_outer_attribute(p);
-    if (!attr.ok()) return std::move(attr).error();
-    out.push_back(*attr);
-  }
-  return ok_status();
+  ParseCtx x{p, p.cursor, none};
+  read_outer_attributes(x, out);
+  return status_of(x);
 }
 
 Status parse_inner_attributes(Parser& p, Vec<Attribute>& out) {
-  while (p.cursor.peek_punct('#') && p.cursor.peek_nth_punct(1, '!')) {
-    auto attr = parse_inner_attribute(p);
-    if (!attr.ok()) return std::move(attr).error();
-    out.push_back(*attr);
-  }
-  return ok_status();
+  ParseCtx x{p, p.cursor, none};
+  read_inner_attributes(x, out);
+  return status_of(x);
 }
 
 }  // namespace syntax

@@ -172,32 +172,20 @@ Failed fail_expected(Ctx& x, std::initializer_list<TextView> puncts) {
   return fail(x, look.error());
 }
 
-// Calls into the other grammar areas, their errors kept in the context.
-PathId sub_path(Ctx& x) {
-  auto r = parse_path(x.p, PathStyle::Expr);
-  if (!r.ok()) return fail(x, std::move(r).error()), kNoNode;
-  return *r;
-}
+// Calls into the other grammar areas, which keep their errors in the same context.
 bool sub_type(Ctx& x, bool bounds) {
-  auto r = bounds ? parse_type(x.p) : parse_type_no_bounds(x.p);
-  return r.ok() || fail(x, std::move(r).error());
-}
-bool sub_generic_args(Ctx& x) {
-  auto r = parse_generic_args(x.p);
-  return r.ok() || fail(x, std::move(r).error());
+  return (bounds ? read_type(x) : read_type_no_bounds(x)) != kNoNode;
 }
 bool sub_generic_params(Ctx& x) {
-  auto r = parse_generic_params(x.p);
-  return r.ok() || fail(x, std::move(r).error());
+  TokenRange params;
+  return read_generic_params(x, params);
 }
 bool sub_pat(Ctx& x, bool top_alt) {
-  auto r = top_alt ? parse_pat(x.p) : parse_pat_no_top_alt(x.p);
-  return r.ok() || fail(x, std::move(r).error());
+  return (top_alt ? read_pat(x) : read_pat_no_top_alt(x)) != kNoNode;
 }
 bool sub_inner_attrs(Ctx& x) {
   Vec<Attribute> attrs;
-  Status s = parse_inner_attributes(x.p, attrs);
-  return s.ok() || fail(x, std::move(s).error());
+  return read_inner_attributes(x, attrs);
 }
 
 bool peek_brace_at(const Cursor& c, uint32_t n) {
@@ -373,7 +361,7 @@ bool parse_dot_member(Ctx& x) {
   c.bump();
   if (c.peek_puncts("::")) {
     c.bump_n(2);
-    if (!sub_generic_args(x)) return false;
+    if (read_generic_args(x) == kNoNode) return false;
     if (!c.peek_group(Delimiter::Parenthesis)) return fail_here(x, "expected parentheses");
   }
   return !c.peek_group(Delimiter::Parenthesis) || parse_delimited_expr_list(x);
@@ -596,7 +584,7 @@ bool parse_macro_tail(Ctx& x) {
 // PathExpression | MacroInvocation | StructExpression
 Shape parse_path_start(Ctx& x, ExprRestriction r) {
   Cursor& c = x.c;
-  PathId path = sub_path(x);
+  PathId path = read_path(x, PathStyle::Expr);
   if (path == kNoNode) return Failed{};
   if (peek_macro_bang(c)) {
     bool brace = peek_brace_at(c, 1);
@@ -875,26 +863,34 @@ Shape parse_block_shape(Ctx& x) {
       [&]() -> Shape { return fail(x, x.p.too_deep()); });
 }
 
-Result<ExprId> finish(Ctx& x, const Shape& shape, TokenIndex begin) {
-  if (!shape.ok) return std::move(*x.error);
+ExprId finish(Ctx& x, const Shape& shape, TokenIndex begin) {
+  if (!shape.ok) return kNoNode;
   return x.p.ast.exprs.add(ExprNode{shape.kind, x.p.range_from(begin), shape.lit, shape.path});
 }
 
 }  // namespace
 
-Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
-  Ctx x{p, p.cursor, none};
-  TokenIndex begin = p.cursor.pos();
+ExprId read_expr(ParseCtx& x, ExprRestriction restriction) {
+  TokenIndex begin = x.c.pos();
   Shape shape = parse_assoc(x, restriction, Prec::Assign);
   return finish(x, shape, begin);
 }
 
-Result<ExprId> parse_block(Parser& p) {
-  Ctx x{p, p.cursor, none};
-  TokenIndex begin = p.cursor.pos();
-  if (!expect_brace(x)) return std::move(*x.error);
+ExprId read_block(ParseCtx& x) {
+  TokenIndex begin = x.c.pos();
+  if (!expect_brace(x)) return kNoNode;
   Shape shape = parse_block_shape(x);
   return finish(x, shape, begin);
+}
+
+Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
+  Ctx x{p, p.cursor, none};
+  return result_of(x, read_expr(x, restriction));
+}
+
+Result<ExprId> parse_block(Parser& p) {
+  Ctx x{p, p.cursor, none};
+  return result_of(x, read_block(x));
 }
 
 }  // namespace syntax

@@ -1,3 +1,4 @@
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
@@ -13,75 +14,66 @@ bool peek_single_colon(const Cursor& c) {
   return c.peek_punct(':') && !c.peek_puncts("::");
 }
 
+// LifetimeBounds: (Lifetime `+`)* Lifetime?
+void read_lifetime_bounds(Cursor& c) {
+  while (c.peek_lifetime()) {
+    c.bump_n(2);
+    if (c.eat_punct('+') == kNoToken) break;
+  }
+}
+
 // GenericParam: OuterAttribute* (LifetimeParam | TypeParam | ConstParam)
 // LifetimeParam: Lifetime (`:` LifetimeBounds)?
 // TypeParam: IDENT (`:` TypeParamBounds?)? (`=` Type)?
 // ConstParam: `const` IDENT `:` Type (`=` (Block | IDENT | `-`? Literal))?
-Status parse_generic_param(Parser& p) {
-  Cursor& c = p.cursor;
-  Vec<Attribute> attrs;
-  Status a = parse_outer_attributes(p, attrs);
-  if (!a.ok()) return a;
+bool read_generic_param(ParseCtx& x) {
+  Cursor& c = x.c;
+  if (!sub_outer_attrs(x)) return false;
   if (c.peek_lifetime()) {
     c.bump_n(2);
-    if (c.eat_punct(':') != kNoToken) return parse_lifetime_bounds(p);
-    return ok_status();
+    if (c.eat_punct(':') != kNoToken) read_lifetime_bounds(c);
+    return true;
   }
   if (c.eat_ident("const") != kNoToken) {
-    if (!peek_param_name(c)) return c.error("expected identifier");
+    if (!peek_param_name(c)) return failure_here(x, "expected identifier");
     c.bump();
-    if (!peek_single_colon(c)) return c.error("expected `:`");
+    if (!peek_single_colon(c)) return failure_here(x, "expected `:`");
     c.bump();
-    auto type = parse_type(p);
-    if (!type.ok()) return std::move(type).error();
-    if (c.eat_punct('=') == kNoToken) return ok_status();
-    if (peek_param_name(c)) {
-      auto path = parse_path(p, PathStyle::Expr);
-      if (!path.ok()) return std::move(path).error();
-      return ok_status();
-    }
-    auto value = parse_const_arg(p);
-    if (!value.ok()) return std::move(value).error();
-    return ok_status();
+    if (read_type(x) == kNoNode) return false;
+    if (c.eat_punct('=') == kNoToken) return true;
+    if (peek_param_name(c)) return read_path(x, PathStyle::Expr) != kNoNode;
+    return read_const_arg(x) != kNoNode;
   }
   if (!peek_param_name(c)) {
     Lookahead look(c);
     look.peek_lifetime();
     look.peek_ident("const");
     look.expect("identifier");
-    return look.error();
+    return failure(x, look.error());
   }
   c.bump();
   if (peek_single_colon(c)) {
     c.bump();
-    Status bounds = parse_opt_type_param_bounds(p);
-    if (!bounds.ok()) return bounds;
+    if (!read_opt_type_param_bounds(x)) return false;
   }
-  if (c.eat_punct('=') != kNoToken) {
-    auto type = parse_type(p);
-    if (!type.ok()) return std::move(type).error();
-  }
-  return ok_status();
+  return c.eat_punct('=') == kNoToken || read_type(x) != kNoNode;
 }
 
 // WhereClauseItem: Lifetime `:` LifetimeBounds | ForLifetimes? Type `:` TypeParamBounds?
-Status parse_where_item(Parser& p) {
-  Cursor& c = p.cursor;
+bool read_where_item(ParseCtx& x) {
+  Cursor& c = x.c;
   if (c.peek_lifetime()) {
     c.bump_n(2);
-    if (!peek_single_colon(c)) return c.error("expected `:`");
+    if (!peek_single_colon(c)) return failure_here(x, "expected `:`");
     c.bump();
-    return parse_lifetime_bounds(p);
+    read_lifetime_bounds(c);
+    return true;
   }
-  if (c.peek_ident("for") && c.peek_nth_punct(1, '<')) {
-    Status f = parse_for_lifetimes(p);
-    if (!f.ok()) return f;
-  }
-  auto type = parse_type(p);
-  if (!type.ok()) return std::move(type).error();
-  if (!peek_single_colon(c)) return c.error("expected `:`");
+  if (c.peek_ident("for") && c.peek_nth_punct(1, '<') && !read_for_lifetimes(x)) return false;
+  if (read_type(x) == kNoNode) return false;
+  if (!peek_single_colon(c)) return failure_here(x, "expected `:`");
   c.bump();
-  return parse_opt_type_param_bounds(p);
+  return read_opt_type_param_bounds(x);
 }
 
 // A where clause ends at what follows it: the body, `;`, `=` and the like.
@@ -95,50 +87,68 @@ bool peek_where_item_start(const Cursor& c) {
 }  // namespace
 
 // GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`
-Result<TokenRange> parse_generic_params(Parser& p) {
+bool read_generic_params(ParseCtx& x, TokenRange& range) {
   // Bounds lead back here without passing a type: `for<T: for<U: ...> A> B`.
-  return p.nest(
-      [&]() -> Result<TokenRange> {
-        Cursor& c = p.cursor;
+  return x.p.nest(
+      [&]() -> bool {
+        Cursor& c = x.c;
         TokenIndex begin = c.pos();
-        if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
+        if (c.eat_punct('<') == kNoToken) return failure_here(x, "expected `<`");
         for (;;) {
           if (c.eat_punct('>') != kNoToken) break;
-          Status param = parse_generic_param(p);
-          if (!param.ok()) return std::move(param).error();
+          if (!read_generic_param(x)) return false;
           if (c.eat_punct('>') != kNoToken) break;
           if (c.eat_punct(',') == kNoToken) {
             Lookahead look(c);
             look.peek_punct(',');
             look.peek_punct('>');
-            return look.error();
+            return failure(x, look.error());
           }
         }
-        return p.range_from(begin);
+        range = x.p.range_from(begin);
+        return true;
       },
-      [&] { return p.too_deep(); });
+      [&]() -> bool { return failure(x, x.p.too_deep()); });
 }
 
 // WhereClause: `where` (WhereClauseItem `,`)* WhereClauseItem?
-Result<TokenRange> parse_where_clause(Parser& p) {
-  Cursor& c = p.cursor;
+bool read_where_clause(ParseCtx& x, TokenRange& range) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  if (c.eat_ident("where") == kNoToken) return c.error("expected `where`");
+  if (c.eat_ident("where") == kNoToken) return failure_here(x, "expected `where`");
   while (peek_where_item_start(c)) {
-    Status item = parse_where_item(p);
-    if (!item.ok()) return std::move(item).error();
+    if (!read_where_item(x)) return false;
     if (c.eat_punct(',') == kNoToken) break;
   }
-  return p.range_from(begin);
+  range = x.p.range_from(begin);
+  return true;
 }
 
 // ForLifetimes: `for` GenericParams
+bool read_for_lifetimes(ParseCtx& x) {
+  if (x.c.eat_ident("for") == kNoToken) return failure_here(x, "expected `for`");
+  TokenRange params;
+  return read_generic_params(x, params);
+}
+
+Result<TokenRange> parse_generic_params(Parser& p) {
+  ParseCtx x{p, p.cursor, none};
+  TokenRange range;
+  read_generic_params(x, range);
+  return result_of(x, range);
+}
+
+Result<TokenRange> parse_where_clause(Parser& p) {
+  ParseCtx x{p, p.cursor, none};
+  TokenRange range;
+  read_where_clause(x, range);
+  return result_of(x, range);
+}
+
 Status parse_for_lifetimes(Parser& p) {
-  Cursor& c = p.cursor;
-  if (c.eat_ident("for") == kNoToken) return c.error("expected `for`");
-  auto params = parse_generic_params(p);
-  if (!params.ok()) return std::move(params).error();
-  return ok_status();
+  ParseCtx x{p, p.cursor, none};
+  read_for_lifetimes(x);
+  return status_of(x);
 }
 
 }  // namespace syntax

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the recursive readers (expressions, patterns) share. One level of nesting costs them
-// several frames, which carry no result objects: the first error is kept in the `ParseCtx` and
-// functions return plain values (false, or no node, on failure).
+// How the grammar areas read: the first error is kept in the `ParseCtx` and every reader
+// returns a plain value (false, or no node, on failure). Their recursion frames carry no result
+// objects, and the compiler has no result type to build for each kind of node; the `parse_`
+// functions of parser.h turn a reader's outcome into a `Result` for the other callers.
 
 #include <utility>
 
@@ -25,11 +26,33 @@ inline bool keep_error(ParseCtx& x, MacroError e) {
   return false;
 }
 
-// Outer attributes, read and dropped (the readers keep only token ranges).
-inline bool sub_outer_attrs(ParseCtx& x) {
-  Vec<Attribute> attrs;
-  Status s = parse_outer_attributes(x.p, attrs);
-  return s.ok() || keep_error(x, std::move(s).error());
+// The value of a failed step once its error is kept: false, or no node of any kind.
+struct Failure {
+  operator bool() const { return false; }  // NOLINT: converts by design
+  template <class Id>
+  requires kIsNodeId<Id>
+  operator Id() const {  // NOLINT: converts by design, to a handle of any kind
+    return kNoNode;
+  }
+};
+
+inline Failure failure(ParseCtx& x, MacroError e) {
+  keep_error(x, std::move(e));
+  return {};
+}
+inline Failure failure_here(ParseCtx& x, const char* message) {
+  return failure(x, x.c.error(message));
+}
+
+// The outcome of a reader for the callers outside the grammar areas: its value, or the error
+// it kept.
+template <class T>
+Result<T> result_of(ParseCtx& x, T value) {
+  if (x.error) return std::move(*x.error);
+  return value;
+}
+inline Status status_of(ParseCtx& x) {
+  return result_of(x, Unit{});
 }
 
 inline bool expect_end(ParseCtx& x) {
@@ -47,6 +70,39 @@ bool in_group(ParseCtx& x, F&& parse) {
   x.c = outer;
   x.c.bump();
   return ok;
+}
+
+// The readers of each grammar area, as the areas call one another. Each returns no node (or
+// false) on failure, with the error kept in `x`.
+
+// attr.cpp, meta.cpp: OuterAttribute*, InnerAttribute*, Meta
+bool read_outer_attributes(ParseCtx& x, Vec<Attribute>& out);
+bool read_inner_attributes(ParseCtx& x, Vec<Attribute>& out);
+bool read_meta(ParseCtx& x, Meta& meta);
+// ty.cpp: Type, TypeNoBounds, TypeParamBounds, and TypeParamBounds? after a `:`
+TypeId read_type(ParseCtx& x);
+TypeId read_type_no_bounds(ParseCtx& x);
+bool read_type_param_bounds(ParseCtx& x);
+bool read_opt_type_param_bounds(ParseCtx& x);
+// path.cpp: Path, GenericArgs, GenericArgsConst
+PathId read_path(ParseCtx& x, PathStyle style);
+GenericArgsId read_generic_args(ParseCtx& x);
+ExprId read_const_arg(ParseCtx& x);
+// generics.cpp: GenericParams and WhereClause (the range read goes to `range`), ForLifetimes
+bool read_generic_params(ParseCtx& x, TokenRange& range);
+bool read_where_clause(ParseCtx& x, TokenRange& range);
+bool read_for_lifetimes(ParseCtx& x);
+// expr.cpp: Expression, BlockExpression
+ExprId read_expr(ParseCtx& x, ExprRestriction restriction = ExprRestriction::None);
+ExprId read_block(ParseCtx& x);
+// pat.cpp: PatternNoTopAlt, Pattern
+PatId read_pat_no_top_alt(ParseCtx& x);
+PatId read_pat(ParseCtx& x);
+
+// Outer attributes, read and dropped (the readers keep only token ranges).
+inline bool sub_outer_attrs(ParseCtx& x) {
+  Vec<Attribute> attrs;
+  return read_outer_attributes(x, attrs);
 }
 
 }  // namespace syntax

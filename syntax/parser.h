@@ -173,8 +173,6 @@ Result<TypeId> parse_type_no_bounds(Parser& p);
 Status parse_type_param_bounds(Parser& p);
 // TypeParamBounds?   -- after the `:` of a generic parameter, where predicate or constraint
 Status parse_opt_type_param_bounds(Parser& p);
-// LifetimeBounds: (Lifetime `+`)* Lifetime?
-Status parse_lifetime_bounds(Parser& p);
 
 // generics.cpp ----------------------------------------------------------------------------------
 // GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`

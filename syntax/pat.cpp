@@ -16,28 +16,11 @@ namespace {
 
 using Ctx = ParseCtx;
 
-// The value of a failed step: false, or no node.
-struct PatFailed {
-  operator bool() const { return false; }  // NOLINT: converts by design
-  template <class Id>
-  requires kIsNodeId<Id>
-  operator Id() const {  // NOLINT: converts by design, to a handle of any kind
-    return kNoNode;
-  }
-};
-
-PatFailed pat_fail(Ctx& x, MacroError e) {
-  keep_error(x, std::move(e));
-  return {};
-}
-PatFailed pat_fail_here(Ctx& x, const char* message) {
-  return pat_fail(x, x.c.error(message));
-}
-PatFailed pat_fail_expected(Ctx& x, char a, char b) {
+Failure pat_fail_expected(Ctx& x, char a, char b) {
   Lookahead look(x.c);
   look.peek_punct(a);
   look.peek_punct(b);
-  return pat_fail(x, look.error());
+  return failure(x, look.error());
 }
 
 PatNode make(PatKind kind) {
@@ -54,17 +37,6 @@ PatId add(Ctx& x, PatNode node, TokenIndex begin) {
 // A node with nothing but its kind and range.
 PatId add_leaf(Ctx& x, PatKind kind, TokenIndex begin) {
   return add(x, make(kind), begin);
-}
-
-// Calls into the other grammar areas, their errors kept in the context.
-PathId pat_sub_path(Ctx& x) {
-  auto r = parse_path(x.p, PathStyle::Expr);
-  if (!r.ok()) return pat_fail(x, std::move(r).error());
-  return *r;
-}
-bool sub_block(Ctx& x) {
-  auto r = parse_block(x.p);
-  return r.ok() || pat_fail(x, std::move(r).error());
 }
 
 // A `|` between alternatives; `||` and `|=` are other tokens.
@@ -99,8 +71,8 @@ bool parse_range_bound(Ctx& x) {
   } else if (peek_negative_literal(c)) {
     c.bump_n(2);
   } else if (!peek_path(c)) {
-    return pat_fail_here(x, "expected range pattern bound");
-  } else if (pat_sub_path(x) == kNoNode) {
+    return failure_here(x, "expected range pattern bound");
+  } else if (read_path(x, PathStyle::Expr) == kNoNode) {
     return false;
   }
   return true;
@@ -152,7 +124,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
   PatNode node = make(PatKind::Ident);
   node.by_ref = c.eat_ident("ref");
   node.mutability = c.eat_ident("mut");
-  if (!pat_peek_name(c) && !c.peek_ident("self")) return pat_fail_here(x, "expected identifier");
+  if (!pat_peek_name(c) && !c.peek_ident("self")) return failure_here(x, "expected identifier");
   node.ident = c.bump();
   if (allow_sub && c.eat_punct('@') != kNoToken) {
     node.sub = parse_no_top_alt(x);
@@ -191,14 +163,14 @@ bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
 PatId parse_path_pat(Ctx& x, TokenIndex begin) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Path);
-  node.path = pat_sub_path(x);
+  node.path = read_path(x, PathStyle::Expr);
   if (node.path == kNoNode) return kNoNode;
   if (c.peek_punct('!')) {
     c.bump();
     Lookahead look(c);
     if (!look.peek_group(Delimiter::Parenthesis) && !look.peek_group(Delimiter::Bracket) &&
         !look.peek_group(Delimiter::Brace)) {
-      return pat_fail(x, look.error());
+      return failure(x, look.error());
     }
     c.bump();
     node.kind = PatKind::Macro;
@@ -255,7 +227,7 @@ bool name_binds(const Cursor& c) {
 PatId parse_pat_without_ref(Ctx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  if (c.eof()) return pat_fail_here(x, "expected pattern");
+  if (c.eof()) return failure_here(x, "expected pattern");
   if (c.peek_ident("_")) {
     c.bump();
     return add_leaf(x, PatKind::Wild, begin);
@@ -279,7 +251,7 @@ PatId parse_pat_without_ref(Ctx& x) {
   if (c.peek_literal() || c.peek_punct('-')) {
     // LiteralPattern: `-`? LITERAL, possibly the low bound of a range
     if (c.eat_punct('-') != kNoToken && !c.peek_literal())
-      return pat_fail_here(x, "expected literal");
+      return failure_here(x, "expected literal");
     c.bump();
     return finish_range(x, PatKind::Lit, kNoNode, begin);
   }
@@ -293,12 +265,12 @@ PatId parse_pat_without_ref(Ctx& x) {
       c.stream().delimiter(c.peek_nth(1)) == Delimiter::Brace) {
     // ConstBlockPattern: `const` BlockExpression
     c.bump();
-    if (!sub_block(x)) return kNoNode;
+    if (read_block(x) == kNoNode) return kNoNode;
     return add_leaf(x, PatKind::ConstBlock, begin);
   }
   if (pat_peek_name(c) && name_binds(c)) return parse_binding(x, true);
   if (peek_path(c)) return parse_path_pat(x, begin);
-  return pat_fail_here(x, "expected pattern");
+  return failure_here(x, "expected pattern");
 }
 
 // ReferencePattern: (`&` | `&&`) `mut`? PatternWithoutRange, where `&&` is two puncts; a run of
@@ -329,7 +301,7 @@ PatId parse_references(Ctx& x) {
 PatId parse_no_top_alt(Ctx& x) {
   return x.p.nest(
       [&] { return x.c.peek_punct('&') ? parse_references(x) : parse_pat_without_ref(x); },
-      [&]() -> PatId { return pat_fail(x, x.p.too_deep()); });
+      [&]() -> PatId { return failure(x, x.p.too_deep()); });
 }
 
 // The alternatives after the first, into an or-pattern.
@@ -358,21 +330,24 @@ PatId parse_top_alt(Ctx& x) {
   return parse_alternatives(x, begin, first);
 }
 
-Result<PatId> finish(Ctx& x, PatId id) {
-  if (id == kNoNode) return std::move(*x.error);
-  return id;
+}  // namespace
+
+PatId read_pat_no_top_alt(ParseCtx& x) {
+  return parse_no_top_alt(x);
 }
 
-}  // namespace
+PatId read_pat(ParseCtx& x) {
+  return parse_top_alt(x);
+}
 
 Result<PatId> parse_pat_no_top_alt(Parser& p) {
   Ctx x{p, p.cursor, none};
-  return finish(x, parse_no_top_alt(x));
+  return result_of(x, parse_no_top_alt(x));
 }
 
 Result<PatId> parse_pat(Parser& p) {
   Ctx x{p, p.cursor, none};
-  return finish(x, parse_top_alt(x));
+  return result_of(x, parse_top_alt(x));
 }
 
 }  // namespace syntax

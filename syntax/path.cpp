@@ -1,8 +1,11 @@
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
 
 namespace {
+
+using Ctx = ParseCtx;
 
 bool is_segment_keyword(TextView w) {
   return is_path_keyword(w);
@@ -36,110 +39,100 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 
 // GenericArgsBinding: IDENT GenericArgs? `=` Type | IDENT `=` Const
 // GenericArgsBounds: IDENT GenericArgs? `:` TypeParamBounds      (the name is already read)
-VORNIX_NOINLINE Result<GenericArg> parse_binding(Parser& p, TokenIndex ident, TokenIndex begin) {
-  Cursor& c = p.cursor;
-  GenericArg arg{GenericArgKind::Constraint, {}, ident};
+VORNIX_NOINLINE bool read_binding(Ctx& x, TokenIndex ident, TokenIndex begin, GenericArg& arg) {
+  Cursor& c = x.c;
+  arg = GenericArg{GenericArgKind::Constraint, {}, ident};
   if (c.eat_punct(':') != kNoToken) {
-    Status bounds = parse_opt_type_param_bounds(p);
-    if (!bounds.ok()) return std::move(bounds).error();
+    if (!read_opt_type_param_bounds(x)) return false;
   } else {
     c.bump();  // `=`
     if (c.peek_literal() || c.peek_punct('-') || c.peek_group(Delimiter::Brace)) {
-      auto expr = parse_const_arg(p);
-      if (!expr.ok()) return std::move(expr).error();
       arg.kind = GenericArgKind::AssocConst;
-      arg.expr = *expr;
+      arg.expr = read_const_arg(x);
+      if (arg.expr == kNoNode) return false;
     } else {
-      auto type = parse_type(p);
-      if (!type.ok()) return std::move(type).error();
       arg.kind = GenericArgKind::AssocType;
-      arg.type = *type;
+      arg.type = read_type(x);
+      if (arg.type == kNoNode) return false;
     }
   }
-  arg.range = p.range_from(begin);
-  return arg;
+  arg.range = x.p.range_from(begin);
+  return true;
 }
 
 // GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
-VORNIX_NOINLINE Result<GenericArg> parse_generic_arg(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE bool read_generic_arg(Ctx& x, GenericArg& arg) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  GenericArg arg{GenericArgKind::Type, {}};
+  arg = GenericArg{GenericArgKind::Type, {}};
   if (c.peek_lifetime()) {
     c.bump_n(2);
     arg.kind = GenericArgKind::Lifetime;
-    arg.range = p.range_from(begin);
-    return arg;
-  }
-  if (c.peek_literal() || c.peek_punct('-') || c.peek_group(Delimiter::Brace) ||
-      c.peek_ident("true") || c.peek_ident("false")) {
-    auto expr = parse_const_arg(p);
-    if (!expr.ok()) return std::move(expr).error();
+  } else if (c.peek_literal() || c.peek_punct('-') || c.peek_group(Delimiter::Brace) ||
+             c.peek_ident("true") || c.peek_ident("false")) {
     arg.kind = GenericArgKind::Const;
-    arg.expr = *expr;
-    arg.range = p.range_from(begin);
-    return arg;
-  }
-  auto type = parse_type(p);
-  if (!type.ok()) return std::move(type).error();
-  // `Item = T`, `Item<'a>: Bound`: read as a type first, which keeps the reading linear, and
-  // turned into a binding when `=` or `:` follows a lone segment.
-  if (peek_binding_op(c, 0)) {
-    const TypeNode& t = p.ast.types[*type];
-    const PathNode* path = t.kind == TypeKind::Path ? &p.ast.paths[t.path] : nullptr;
-    if (path == nullptr || path->qself != kNoNode || path->leading_colon ||
-        path->segments.size() != 1 ||
-        (path->segments[0].args != kNoNode &&
-         p.ast.generic_args[path->segments[0].args].parenthesized)) {
-      return c.error("expected one of: `,`, `>`");
+    arg.expr = read_const_arg(x);
+    if (arg.expr == kNoNode) return false;
+  } else {
+    arg.type = read_type(x);
+    if (arg.type == kNoNode) return false;
+    // `Item = T`, `Item<'a>: Bound`: read as a type first, which keeps the reading linear, and
+    // turned into a binding when `=` or `:` follows a lone segment.
+    if (peek_binding_op(c, 0)) {
+      const TypeNode& t = x.p.ast.types[arg.type];
+      const PathNode* path = t.kind == TypeKind::Path ? &x.p.ast.paths[t.path] : nullptr;
+      if (path == nullptr || path->qself != kNoNode || path->leading_colon ||
+          path->segments.size() != 1 ||
+          (path->segments[0].args != kNoNode &&
+           x.p.ast.generic_args[path->segments[0].args].parenthesized)) {
+        return failure_here(x, "expected one of: `,`, `>`");
+      }
+      return read_binding(x, path->segments[0].ident, begin, arg);
     }
-    return parse_binding(p, path->segments[0].ident, begin);
   }
-  arg.type = *type;
-  arg.range = p.range_from(begin);
-  return arg;
+  arg.range = x.p.range_from(begin);
+  return true;
 }
 
 // ParenthesizedArgs: `(` (Type (`,` Type)* `,`?)? `)` (`->` TypeNoBounds)?
-VORNIX_NOINLINE Result<GenericArgsId> parse_parenthesized_args(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE GenericArgsId read_parenthesized_args(Ctx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   GenericArgsNode node;
   node.parenthesized = true;
-  Status inputs = p.in_group(c.peek(), [&]() -> Status {
+  bool inputs = in_group(x, [&]() -> bool {
     while (!c.eof()) {
-      auto type = parse_type(p);
-      if (!type.ok()) return std::move(type).error();
-      node.inputs.push_back(*type);
+      TypeId type = read_type(x);
+      if (type == kNoNode) return false;
+      node.inputs.push_back(type);
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) return c.error("expected `,`");
+      if (c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
     }
-    return ok_status();
+    return true;
   });
-  if (!inputs.ok()) return std::move(inputs).error();
+  if (!inputs) return kNoNode;
   if (c.eat_puncts("->") != kNoToken) {
-    auto output = parse_type_no_bounds(p);
-    if (!output.ok()) return std::move(output).error();
-    node.output = *output;
+    node.output = read_type_no_bounds(x);
+    if (node.output == kNoNode) return kNoNode;
   }
-  node.range = p.range_from(begin);
-  return p.ast.generic_args.add(std::move(node));
+  node.range = x.p.range_from(begin);
+  return x.p.ast.generic_args.add(std::move(node));
 }
 
 // QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` and the segments.
-VORNIX_NOINLINE Status parse_qself(Parser& p, PathId id) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE bool read_qself(Ctx& x, PathId id) {
+  Cursor& c = x.c;
   c.bump();  // `<`
-  auto self_type = parse_type(p);
-  if (!self_type.ok()) return std::move(self_type).error();
-  p.ast.paths[id].qself = *self_type;
+  TypeId self_type = read_type(x);
+  if (self_type == kNoNode) return false;
+  x.p.ast.paths[id].qself = self_type;
   bool trait = false;
   if (c.eat_ident("as") != kNoToken) {
-    auto path = parse_path(p, PathStyle::Type);
-    if (!path.ok()) return std::move(path).error();
+    PathId path = read_path(x, PathStyle::Type);
+    if (path == kNoNode) return false;
     // The trait's segments come first; they are moved out of the node they were read into.
-    PathNode& t = p.ast.paths[*path];
-    PathNode& q = p.ast.paths[id];
+    PathNode& t = x.p.ast.paths[path];
+    PathNode& q = x.p.ast.paths[id];
     q.leading_colon = t.leading_colon;
     q.segments = std::move(t.segments);
     q.qself_position = static_cast<uint32_t>(q.segments.size());
@@ -149,38 +142,40 @@ VORNIX_NOINLINE Status parse_qself(Parser& p, PathId id) {
     Lookahead look(c);
     if (!trait) look.peek_ident("as");
     look.peek_punct('>');
-    return look.error();
+    return failure(x, look.error());
   }
-  if (!peek_path_sep(c)) return c.error("expected `::`");
-  return ok_status();
+  return peek_path_sep(c) || failure_here(x, "expected `::`");
 }
 
-VORNIX_COLD MacroError expected_comma_or_close(const Cursor& c) {
-  Lookahead look(c);
+VORNIX_COLD Failure expected_comma_or_close(Ctx& x) {
+  Lookahead look(x.c);
   look.peek_punct(',');
   look.peek_punct('>');
-  return look.error();
+  return failure(x, look.error());
 }
 
-VORNIX_COLD MacroError keyword_segment_error(const TokenStream& ts, TokenIndex ident) {
-  return MacroError::at_span(ts.span(ident),
-                             concat({"expected identifier, found keyword `", ts.text(ident), "`"}));
+VORNIX_COLD Failure keyword_segment_error(Ctx& x, TokenIndex ident) {
+  const TokenStream& ts = x.c.stream();
+  return failure(x, MacroError::at_span(
+                        ts.span(ident),
+                        concat({"expected identifier, found keyword `", ts.text(ident), "`"})));
 }
 
-// The arguments of the segment just read, where the style lets it have them; kNoNode for none.
-VORNIX_NOINLINE Result<GenericArgsId> parse_segment_args(Parser& p, PathStyle style) {
-  Cursor& c = p.cursor;
+// The arguments of the segment just read, where the style lets it have them: kNoNode for
+// none, and for a failure (the error kept).
+VORNIX_NOINLINE GenericArgsId read_segment_args(Ctx& x, PathStyle style) {
+  Cursor& c = x.c;
   bool turbofish = c.peek_puncts("::") && c.peek_nth_punct(2, '<');
   if (style == PathStyle::Type) {
     // `<=` is a comparison after a type, as in `x as usize <= y`.
-    if (c.peek_punct('<') && !c.peek_puncts("<=")) return parse_generic_args(p);
-    if (c.peek_group(Delimiter::Parenthesis)) return parse_parenthesized_args(p);
+    if (c.peek_punct('<') && !c.peek_puncts("<=")) return read_generic_args(x);
+    if (c.peek_group(Delimiter::Parenthesis)) return read_parenthesized_args(x);
   }
   if (style != PathStyle::Mod && turbofish) {
     c.bump_n(2);
-    return parse_generic_args(p);
+    return read_generic_args(x);
   }
-  return GenericArgsId(kNoNode);
+  return kNoNode;
 }
 
 }  // namespace
@@ -191,81 +186,80 @@ bool peek_path_start(const Cursor& c) {
 
 // Path: `::`? PathSegment (`::` PathSegment)*   |  QualifiedPath
 // PathSegment: PathIdentSegment (`::`? GenericArgs | ParenthesizedArgs)?
-Result<PathId> parse_path(Parser& p, PathStyle style) {
+PathId read_path(ParseCtx& x, PathStyle style) {
   // No level of its own: every way back into a path goes through a type or an expression.
-  Cursor& c = p.cursor;
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   // The node goes into the arena first and is filled in by index: no copy of it lives in the
   // frames of deeply nested paths.
-  PathId id = p.ast.paths.add(PathNode{});
+  PathId id = x.p.ast.paths.add(PathNode{});
   bool qualified = style != PathStyle::Mod && c.peek_punct('<');
   if (qualified) {
-    Status q = parse_qself(p, id);
-    if (!q.ok()) return std::move(q).error();
+    if (!read_qself(x, id)) return kNoNode;
     c.bump_n(2);
   } else if (c.eat_puncts("::") != kNoToken) {
-    p.ast.paths[id].leading_colon = true;
+    x.p.ast.paths[id].leading_colon = true;
   }
   const TokenStream& ts = c.stream();
   // Keywords may only lead a path: `crate`, `self`, `Self` and `super` first, and `super` after
   // a run of `self`/`super`.
-  bool keywords_so_far = !p.ast.paths[id].leading_colon && !qualified;
+  bool keywords_so_far = !x.p.ast.paths[id].leading_colon && !qualified;
   bool first = true;
   for (;;) {
-    if (!c.peek_ident()) return c.error("expected identifier");
+    if (!c.peek_ident()) return failure_here(x, "expected identifier");
     TokenIndex ident = c.peek();
     TextView w = ts.text(ident);
     if (is_keyword(w)) {
       bool allowed =
           is_segment_keyword(w) && (first ? keywords_so_far : keywords_so_far && w == "super");
-      if (!allowed) return keyword_segment_error(ts, ident);
+      if (!allowed) return keyword_segment_error(x, ident);
     }
     if (w != "self" && w != "super") keywords_so_far = false;
     c.bump();
     first = false;
-    auto args = parse_segment_args(p, style);
-    if (!args.ok()) return std::move(args).error();
-    p.ast.paths[id].segments.push_back(PathSegment{ident, *args});
+    GenericArgsId args = read_segment_args(x, style);
+    if (x.error) return kNoNode;
+    x.p.ast.paths[id].segments.push_back(PathSegment{ident, args});
     if (!peek_path_sep(c)) break;
     // `a::{...}` and `a::*` belong to use trees, not paths: leave the `::` to the caller.
     TokenIndex after = c.peek_nth(2);
     if (after == c.scope_end() || !ts.is_ident(after)) {
       if (style == PathStyle::Expr || style == PathStyle::Mod) break;
       c.bump_n(2);
-      return c.error("expected identifier");
+      return failure_here(x, "expected identifier");
     }
     c.bump_n(2);
   }
-  p.ast.paths[id].range = p.range_from(begin);
+  x.p.ast.paths[id].range = x.p.range_from(begin);
   return id;
 }
 
 // GenericArgs: `<` (GenericArg (`,` GenericArg)* `,`?)? `>`
-Result<GenericArgsId> parse_generic_args(Parser& p) {
-  Cursor& c = p.cursor;
+GenericArgsId read_generic_args(ParseCtx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  if (c.eat_punct('<') == kNoToken) return c.error("expected `<`");
-  GenericArgsId id = p.ast.generic_args.add(GenericArgsNode{});
+  if (c.eat_punct('<') == kNoToken) return failure_here(x, "expected `<`");
+  GenericArgsId id = x.p.ast.generic_args.add(GenericArgsNode{});
   for (;;) {
     if (c.eat_punct('>') != kNoToken) break;
-    auto arg = parse_generic_arg(p);
-    if (!arg.ok()) return std::move(arg).error();
-    p.ast.generic_args[id].args.push_back(*arg);
+    GenericArg arg;
+    if (!read_generic_arg(x, arg)) return kNoNode;
+    x.p.ast.generic_args[id].args.push_back(arg);
     if (c.eat_punct('>') != kNoToken) break;
-    if (c.eat_punct(',') == kNoToken) return expected_comma_or_close(c);
+    if (c.eat_punct(',') == kNoToken) return expected_comma_or_close(x);
   }
-  p.ast.generic_args[id].range = p.range_from(begin);
+  x.p.ast.generic_args[id].range = x.p.range_from(begin);
   return id;
 }
 
 // GenericArgsConst: BlockExpression | LiteralExpression | `-` LiteralExpression | `true` | `false`
-Result<ExprId> parse_const_arg(Parser& p) {
-  Cursor& c = p.cursor;
+ExprId read_const_arg(ParseCtx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  if (c.peek_group(Delimiter::Brace)) return parse_block(p);
+  if (c.peek_group(Delimiter::Brace)) return read_block(x);
   ExprNode node{ExprKind::Lit, {}};
   if (c.eat_punct('-') != kNoToken) {
-    if (!c.peek_literal()) return c.error("expected literal");
+    if (!c.peek_literal()) return failure_here(x, "expected literal");
     node.kind = ExprKind::Other;
     c.bump();
   } else if (c.peek_literal() || c.peek_ident("true") || c.peek_ident("false")) {
@@ -274,10 +268,25 @@ Result<ExprId> parse_const_arg(Parser& p) {
     Lookahead look(c);
     look.peek_literal();
     look.peek_group(Delimiter::Brace);
-    return look.error();
+    return failure(x, look.error());
   }
-  node.range = p.range_from(begin);
-  return p.ast.exprs.add(node);
+  node.range = x.p.range_from(begin);
+  return x.p.ast.exprs.add(node);
+}
+
+Result<PathId> parse_path(Parser& p, PathStyle style) {
+  ParseCtx x{p, p.cursor, none};
+  return result_of(x, read_path(x, style));
+}
+
+Result<GenericArgsId> parse_generic_args(Parser& p) {
+  ParseCtx x{p, p.cursor, none};
+  return result_of(x, read_generic_args(x));
+}
+
+Result<ExprId> parse_const_arg(Parser& p) {
+  ParseCtx x{p, p.cursor, none};
+  return result_of(x, read_const_arg(x));
 }
 
 }  // namespace syntax

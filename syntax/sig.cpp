@@ -1,13 +1,14 @@
 #include "syntax/literal.h"
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
 
 namespace {
 
-MacroError keyword_error(const Cursor& c) {
-  TextView w = c.stream().text(c.peek());
-  return c.error(concat({"expected identifier, found keyword `", w, "`"}));
+Failure keyword_error(ParseCtx& x) {
+  TextView w = x.c.stream().text(x.c.peek());
+  return failure(x, x.c.error(concat({"expected identifier, found keyword `", w, "`"})));
 }
 
 // SelfParam: `mut`? `self` (`:` Type)? | `&` Lifetime? `mut`? `self`
@@ -28,90 +29,78 @@ uint32_t peek_receiver(const Cursor& c) {
 }
 
 // FunctionParam: OuterAttribute* (SelfParam | PatternNoTopAlt `:` (Type | `...`) | `...`)
-Status parse_fn_param(Parser& p, Signature& sig, bool first) {
-  Cursor& c = p.cursor;
+bool read_fn_param(ParseCtx& x, Signature& sig, bool first) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  Vec<Attribute> attrs;
-  Status a = parse_outer_attributes(p, attrs);
-  if (!a.ok()) return a;
+  if (!sub_outer_attrs(x)) return false;
   if (c.peek_puncts("...")) {
     sig.variadic = c.peek();
     c.bump_n(3);
-    return ok_status();
+    return true;
   }
   FnArg arg;
   if (uint32_t head = peek_receiver(c); head != 0) {
-    if (!first) return c.error("unexpected `self` parameter in function");
+    if (!first) return failure_here(x, "unexpected `self` parameter in function");
     bool by_ref = c.peek_punct('&');
     c.bump_n(head);
     arg.receiver = true;
     if (!by_ref && c.eat_punct(':') != kNoToken) {
-      auto type = parse_type(p);
-      if (!type.ok()) return std::move(type).error();
-      arg.type = *type;
+      arg.type = read_type(x);
+      if (arg.type == kNoNode) return false;
     }
   } else {
-    auto pat = parse_pat_no_top_alt(p);
-    if (!pat.ok()) return std::move(pat).error();
-    arg.pat = *pat;
-    if (!c.peek_punct(':') || c.peek_puncts("::")) return c.error("expected `:`");
+    arg.pat = read_pat_no_top_alt(x);
+    if (arg.pat == kNoNode) return false;
+    if (!c.peek_punct(':') || c.peek_puncts("::")) return failure_here(x, "expected `:`");
     c.bump();
     if (c.peek_puncts("...")) {
       sig.variadic = c.peek();
       c.bump_n(3);
-      return ok_status();
+      return true;
     }
-    auto type = parse_type(p);
-    if (!type.ok()) return std::move(type).error();
-    arg.type = *type;
+    arg.type = read_type(x);
+    if (arg.type == kNoNode) return false;
   }
-  arg.range = p.range_from(begin);
+  arg.range = x.p.range_from(begin);
   sig.inputs.push_back(arg);
-  return ok_status();
+  return true;
 }
 
 // FunctionParameters: FunctionParam (`,` FunctionParam)* `,`?   -- `...` only last
-Status parse_fn_params(Parser& p, Signature& sig) {
-  Cursor& c = p.cursor;
+bool read_fn_params(ParseCtx& x, Signature& sig) {
+  Cursor& c = x.c;
   bool first = true;
   while (!c.eof()) {
-    if (sig.variadic != kNoToken)
-      return c.error("`...` must be the last argument of a C-variadic function");
-    Status param = parse_fn_param(p, sig, first);
-    if (!param.ok()) return param;
+    if (sig.variadic != kNoToken) {
+      return failure_here(x, "`...` must be the last argument of a C-variadic function");
+    }
+    if (!read_fn_param(x, sig, first)) return false;
     first = false;
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) return c.error("expected `,`");
+    if (c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
   }
-  return ok_status();
+  return true;
 }
 
-}  // namespace
-
-// FunctionSignature: `const`? `async`? `unsafe`? (`extern` Abi?)? `fn` IDENT GenericParams?
-//                    `(` FunctionParameters? `)` FunctionReturnType? WhereClause?
-Result<Signature> parse_signature(Parser& p) {
-  Cursor& c = p.cursor;
+bool read_signature(ParseCtx& x, Signature& sig) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  Signature sig;
   sig.constness = c.eat_ident("const");
   sig.asyncness = c.eat_ident("async");
   sig.unsafety = c.eat_ident("unsafe");
   sig.abi_extern = c.eat_ident("extern");
   if (sig.abi_extern != kNoToken && c.peek_literal()) {
     LitKind kind = classify_literal(c.stream().text(c.peek()));
-    if (kind != LitKind::Str) return c.error("expected string literal");
+    if (kind != LitKind::Str) return failure_here(x, "expected string literal");
     sig.abi_name = c.bump();
   }
   sig.fn_token = c.eat_ident("fn");
-  if (sig.fn_token == kNoToken) return c.error("expected `fn`");
-  if (!c.peek_ident()) return c.error("expected identifier");
-  if (is_keyword(c.stream().text(c.peek()))) return keyword_error(c);
+  if (sig.fn_token == kNoToken) return failure_here(x, "expected `fn`");
+  if (!c.peek_ident()) return failure_here(x, "expected identifier");
+  if (is_keyword(c.stream().text(c.peek()))) return keyword_error(x);
   sig.ident = c.bump();
   if (c.peek_punct('<')) {
-    auto generics = parse_generic_params(p);
-    if (!generics.ok()) return std::move(generics).error();
-    sig.generics.params = *generics;
+    if (!read_generic_params(x, sig.generics.params)) return false;
   } else {
     sig.generics.params = {c.pos(), c.pos()};
   }
@@ -120,27 +109,34 @@ Result<Signature> parse_signature(Parser& p) {
       Lookahead look(c);
       look.peek_punct('<');
       look.peek_group(Delimiter::Parenthesis);
-      return look.error();
+      return failure(x, look.error());
     }
-    return c.error("expected parentheses");
+    return failure_here(x, "expected parentheses");
   }
   sig.params_group = c.peek();
-  Status params = p.in_group(sig.params_group, [&] { return parse_fn_params(p, sig); });
-  if (!params.ok()) return std::move(params).error();
+  if (!in_group(x, [&] { return read_fn_params(x, sig); })) return false;
   sig.arrow = c.eat_puncts("->");
   if (sig.arrow != kNoToken) {
-    auto output = parse_type(p);
-    if (!output.ok()) return std::move(output).error();
-    sig.output = *output;
+    sig.output = read_type(x);
+    if (sig.output == kNoNode) return false;
   }
   if (c.peek_ident("where")) {
-    auto where = parse_where_clause(p);
-    if (!where.ok()) return std::move(where).error();
-    sig.generics.where_clause = *where;
+    if (!read_where_clause(x, sig.generics.where_clause)) return false;
   } else {
     sig.generics.where_clause = {c.pos(), c.pos()};
   }
-  sig.range = p.range_from(begin);
+  sig.range = x.p.range_from(begin);
+  return true;
+}
+
+}  // namespace
+
+// FunctionSignature: `const`? `async`? `unsafe`? (`extern` Abi?)? `fn` IDENT GenericParams?
+//                    `(` FunctionParameters? `)` FunctionReturnType? WhereClause?
+Result<Signature> parse_signature(Parser& p) {
+  ParseCtx x{p, p.cursor, none};
+  Signature sig;
+  if (!read_signature(x, sig)) return std::move(*x.error);
   return sig;
 }
 

@@ -1,8 +1,11 @@
+#include "syntax/parse_ctx.h"
 #include "syntax/parser.h"
 
 namespace syntax {
 
 namespace {
+
+using Ctx = ParseCtx;
 
 // The parse functions of the alternatives are kept out of line: clang, when it optimises the
 // parsers (the tests' and the tool's builds), otherwise inlines them into the dispatcher and
@@ -16,19 +19,19 @@ TypeNode make(TypeKind kind) {
   return TypeNode{kind, {}};
 }
 
-TypeId add(Parser& p, TypeNode node, TokenIndex begin) {
-  node.range = p.range_from(begin);
-  return p.ast.types.add(std::move(node));
+TypeId add(Ctx& x, TypeNode node, TokenIndex begin) {
+  node.range = x.p.range_from(begin);
+  return x.p.ast.types.add(std::move(node));
 }
 
 // A node with at most an element and a mutability token, built here so that the recursive
 // callers keep no node of their own.
-VORNIX_NOINLINE TypeId add_simple(Parser& p, TypeKind kind, TokenIndex begin, TypeId elem = kNoNode,
+VORNIX_NOINLINE TypeId add_simple(Ctx& x, TypeKind kind, TokenIndex begin, TypeId elem = kNoNode,
                                   TokenIndex mutability = kNoToken) {
   TypeNode node = make(kind);
   node.elem = elem;
   node.mutability = mutability;
-  return add(p, std::move(node), begin);
+  return add(x, std::move(node), begin);
 }
 
 bool peek_keyword_free_ident(const Cursor& c) {
@@ -44,11 +47,11 @@ bool peek_bound_start(const Cursor& c) {
          peek_keyword_free_ident(c);
 }
 
-Result<TypeId> parse_type_impl(Parser& p, Plus plus);
+TypeId read_type_impl(Ctx& x, Plus plus);
 
 // TraitBound: `?`? (`~` `const` | `const`)? `async`? ForLifetimes? TypePath
-VORNIX_NOINLINE Status parse_trait_bound(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE bool read_trait_bound(Ctx& x) {
+  Cursor& c = x.c;
   c.eat_punct('?');
   if (c.peek_punct('~') && c.peek_nth_ident(1, "const")) {
     c.bump_n(2);
@@ -56,130 +59,114 @@ VORNIX_NOINLINE Status parse_trait_bound(Parser& p) {
     c.eat_ident("const");
   }
   c.eat_ident("async");
-  if (c.peek_ident("for")) {
-    Status f = parse_for_lifetimes(p);
-    if (!f.ok()) return f;
-  }
-  if (!peek_path_start(c) || c.peek_punct('<')) return c.error("expected trait bound");
-  auto path = parse_path(p, PathStyle::Type);
-  if (!path.ok()) return std::move(path).error();
-  return ok_status();
+  if (c.peek_ident("for") && !read_for_lifetimes(x)) return false;
+  if (!peek_path_start(c) || c.peek_punct('<')) return failure_here(x, "expected trait bound");
+  return read_path(x, PathStyle::Type) != kNoNode;
 }
 
 // `(` TraitBound `)`
-VORNIX_NOINLINE Status parse_paren_bound(Parser& p) {
-  return p.in_group(p.cursor.peek(), [&] { return parse_trait_bound(p); });
+VORNIX_NOINLINE bool read_paren_bound(Ctx& x) {
+  return in_group(x, [&] { return read_trait_bound(x); });
 }
 
 // `use` GenericArgs
-VORNIX_NOINLINE Status parse_use_bound(Parser& p) {
-  p.cursor.bump();
-  auto args = parse_generic_args(p);
-  if (!args.ok()) return std::move(args).error();
-  return ok_status();
+VORNIX_NOINLINE bool read_use_bound(Ctx& x) {
+  x.c.bump();
+  return read_generic_args(x) != kNoNode;
 }
 
 // TypeParamBound: Lifetime | TraitBound | `(` TraitBound `)` | `use` GenericArgs
-Status parse_bound(Parser& p) {
-  Cursor& c = p.cursor;
+bool read_bound(Ctx& x) {
+  Cursor& c = x.c;
   if (c.peek_lifetime()) {
     c.bump_n(2);
-    return ok_status();
+    return true;
   }
-  if (c.peek_group(Delimiter::Parenthesis)) return parse_paren_bound(p);
-  if (c.peek_ident("use") && c.peek_nth_punct(1, '<')) return parse_use_bound(p);
-  return parse_trait_bound(p);
+  if (c.peek_group(Delimiter::Parenthesis)) return read_paren_bound(x);
+  if (c.peek_ident("use") && c.peek_nth_punct(1, '<')) return read_use_bound(x);
+  return read_trait_bound(x);
 }
 
 // (`+` TypeParamBound)* `+`?   -- after a first bound; a `+` followed by no bound ends the list.
-VORNIX_NOINLINE Status parse_more_bounds(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE bool read_more_bounds(Ctx& x) {
+  Cursor& c = x.c;
   while (c.peek_punct('+')) {
     c.bump();
     if (!peek_bound_start(c)) break;
-    Status b = parse_bound(p);
-    if (!b.ok()) return b;
+    if (!read_bound(x)) return false;
   }
-  return ok_status();
+  return true;
 }
 
 // ImplTraitType: `impl` TypeParamBounds; TraitObjectType: `dyn` TypeParamBounds
-VORNIX_NOINLINE Result<TypeId> parse_bounded(Parser& p, TypeKind kind, Plus plus) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_bounded(Ctx& x, TypeKind kind, Plus plus) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();  // `impl` or `dyn`
-  if (!peek_bound_start(c)) return c.error("expected trait bound");
-  Status first = parse_bound(p);
-  if (!first.ok()) return std::move(first).error();
-  if (plus == Plus::Allowed) {
-    Status more = parse_more_bounds(p);
-    if (!more.ok()) return std::move(more).error();
-  }
-  return add_simple(p, kind, begin);
+  if (!peek_bound_start(c)) return failure_here(x, "expected trait bound");
+  if (!read_bound(x)) return kNoNode;
+  if (plus == Plus::Allowed && !read_more_bounds(x)) return kNoNode;
+  return add_simple(x, kind, begin);
 }
 
 // `&` Lifetime? `mut`? TypeNoBounds
-VORNIX_NOINLINE Result<TypeId> parse_reference(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_reference(Ctx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();
   if (c.peek_lifetime()) c.bump_n(2);
   TokenIndex mutability = c.eat_ident("mut");
-  auto elem = parse_type_impl(p, Plus::Forbidden);
-  if (!elem.ok()) return elem;
-  return add_simple(p, TypeKind::Reference, begin, *elem, mutability);
+  TypeId elem = read_type_impl(x, Plus::Forbidden);
+  if (elem == kNoNode) return kNoNode;
+  return add_simple(x, TypeKind::Reference, begin, elem, mutability);
 }
 
 // `*` (`mut` | `const`) TypeNoBounds
-VORNIX_NOINLINE Result<TypeId> parse_ptr(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_ptr(Ctx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();
   if (!c.peek_ident("mut") && !c.peek_ident("const")) {
-    return c.error("expected `mut` or `const` keyword in raw pointer type");
+    return failure_here(x, "expected `mut` or `const` keyword in raw pointer type");
   }
   TokenIndex mutability = c.bump();
-  auto elem = parse_type_impl(p, Plus::Forbidden);
-  if (!elem.ok()) return elem;
-  return add_simple(p, TypeKind::Ptr, begin, *elem, mutability);
+  TypeId elem = read_type_impl(x, Plus::Forbidden);
+  if (elem == kNoNode) return kNoNode;
+  return add_simple(x, TypeKind::Ptr, begin, elem, mutability);
 }
 
 // `[` Type `]` | `[` Type `;` Expression `]`
-VORNIX_NOINLINE Result<TypeId> parse_slice_or_array(Parser& p) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_slice_or_array(Ctx& x) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Slice);
-  Status inside = p.in_group(c.peek(), [&]() -> Status {
-    auto elem = parse_type(p);
-    if (!elem.ok()) return std::move(elem).error();
-    node.elem = *elem;
+  bool inside = in_group(x, [&]() -> bool {
+    node.elem = read_type(x);
+    if (node.elem == kNoNode) return false;
     if (c.eat_punct(';') == kNoToken) {
-      if (c.eof()) return ok_status();
-      return c.error("expected one of: `;`, `]`");
+      return c.eof() || failure_here(x, "expected one of: `;`, `]`");
     }
-    auto len = parse_expr(p);
-    if (!len.ok()) return std::move(len).error();
     node.kind = TypeKind::Array;
-    node.len = *len;
-    return ok_status();
+    node.len = read_expr(x);
+    return node.len != kNoNode;
   });
-  if (!inside.ok()) return std::move(inside).error();
-  return add(p, std::move(node), begin);
+  if (!inside) return kNoNode;
+  return add(x, std::move(node), begin);
 }
 
 // `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`; `(Trait) + Bound` is a trait object.
-VORNIX_NOINLINE Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_paren_or_tuple(Ctx& x, Plus plus) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Tuple);
-  Status inside = p.in_group(c.peek(), [&]() -> Status {
+  bool inside = in_group(x, [&]() -> bool {
     bool comma = false;
     while (!c.eof()) {
-      auto elem = parse_type(p);
-      if (!elem.ok()) return std::move(elem).error();
-      node.elems.push_back(*elem);
+      TypeId elem = read_type(x);
+      if (elem == kNoNode) return false;
+      node.elems.push_back(elem);
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) return c.error("expected `,`");
+      if (c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
       comma = true;
     }
     if (node.elems.size() == 1 && !comma) {
@@ -187,66 +174,58 @@ VORNIX_NOINLINE Result<TypeId> parse_paren_or_tuple(Parser& p, Plus plus) {
       node.elem = node.elems[0];
       node.elems.clear();
     }
-    return ok_status();
+    return true;
   });
-  if (!inside.ok()) return std::move(inside).error();
+  if (!inside) return kNoNode;
   if (node.kind == TypeKind::Paren && plus == Plus::Allowed && c.peek_punct('+') &&
-      p.ast.types[node.elem].kind == TypeKind::Path) {
-    Status more = parse_more_bounds(p);
-    if (!more.ok()) return std::move(more).error();
-    return add(p, make(TypeKind::TraitObject), begin);
+      x.p.ast.types[node.elem].kind == TypeKind::Path) {
+    if (!read_more_bounds(x)) return kNoNode;
+    return add(x, make(TypeKind::TraitObject), begin);
   }
-  return add(p, std::move(node), begin);
+  return add(x, std::move(node), begin);
 }
 
 // MaybeNamedParam: OuterAttribute* ((IDENT | `_`) `:`)? Type
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //                   `(` (MaybeNamedParam `,`)* (MaybeNamedParam | OuterAttribute* `...`)? `)`
 //                   (`->` TypeNoBounds)?
-VORNIX_NOINLINE Result<TypeId> parse_bare_fn(Parser& p, TokenIndex begin) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_bare_fn(Ctx& x, TokenIndex begin) {
+  Cursor& c = x.c;
   c.eat_ident("unsafe");
   if (c.eat_ident("extern") != kNoToken && c.peek_literal()) c.bump();
-  if (c.eat_ident("fn") == kNoToken) return c.error("expected `fn`");
-  if (!c.peek_group(Delimiter::Parenthesis)) return c.error("expected parentheses");
-  Status params = p.in_group(c.peek(), [&]() -> Status {
-    Vec<Attribute> attrs;
+  if (c.eat_ident("fn") == kNoToken) return failure_here(x, "expected `fn`");
+  if (!c.peek_group(Delimiter::Parenthesis)) return failure_here(x, "expected parentheses");
+  bool params = in_group(x, [&]() -> bool {
     while (!c.eof()) {
-      attrs.clear();
-      Status a = parse_outer_attributes(p, attrs);
-      if (!a.ok()) return a;
+      if (!sub_outer_attrs(x)) return false;
       if (c.peek_puncts("...")) {
         c.bump_n(3);
         c.eat_punct(',');
-        if (!c.eof()) return c.error("expected `)`");
-        break;
+        return c.eof() || failure_here(x, "expected `)`");
       }
       bool named = c.peek_ident() && c.peek_nth_punct(1, ':') && !c.peek_nth_punct(2, ':') &&
                    (c.peek_ident("_") || !is_keyword(c.stream().text(c.peek())));
       if (named) c.bump_n(2);
-      auto type = parse_type(p);
-      if (!type.ok()) return std::move(type).error();
+      if (read_type(x) == kNoNode) return false;
       if (c.eof()) break;
-      if (c.eat_punct(',') == kNoToken) return c.error("expected `,`");
+      if (c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
     }
-    return ok_status();
+    return true;
   });
-  if (!params.ok()) return std::move(params).error();
-  if (c.eat_puncts("->") != kNoToken) {
-    auto output = parse_type_impl(p, Plus::Forbidden);
-    if (!output.ok()) return output;
+  if (!params) return kNoNode;
+  if (c.eat_puncts("->") != kNoToken && read_type_impl(x, Plus::Forbidden) == kNoNode) {
+    return kNoNode;
   }
-  return add(p, make(TypeKind::BareFn), begin);
+  return add(x, make(TypeKind::BareFn), begin);
 }
 
 // `for<'a>` starts a bare function type or a bare trait object.
-VORNIX_NOINLINE Result<TypeId> parse_for_type(Parser& p, Plus plus) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_for_type(Ctx& x, Plus plus) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
-  Status f = parse_for_lifetimes(p);
-  if (!f.ok()) return std::move(f).error();
+  if (!read_for_lifetimes(x)) return kNoNode;
   if (c.peek_ident("fn") || c.peek_ident("unsafe") || c.peek_ident("extern")) {
-    return parse_bare_fn(p, begin);
+    return read_bare_fn(x, begin);
   }
   if (!peek_path_start(c) || c.peek_punct('<')) {
     Lookahead look(c);
@@ -254,22 +233,17 @@ VORNIX_NOINLINE Result<TypeId> parse_for_type(Parser& p, Plus plus) {
     look.peek_ident("unsafe");
     look.peek_ident("extern");
     look.expect("trait bound");
-    return look.error();
+    return failure(x, look.error());
   }
-  auto path = parse_path(p, PathStyle::Type);
-  if (!path.ok()) return std::move(path).error();
-  if (plus == Plus::Allowed) {
-    Status more = parse_more_bounds(p);
-    if (!more.ok()) return std::move(more).error();
-  }
-  return add(p, make(TypeKind::TraitObject), begin);
+  if (read_path(x, PathStyle::Type) == kNoNode) return kNoNode;
+  if (plus == Plus::Allowed && !read_more_bounds(x)) return kNoNode;
+  return add(x, make(TypeKind::TraitObject), begin);
 }
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
 // What follows the path of a path type: `!` and a group make a macro, `+` a trait object.
-VORNIX_NOINLINE Result<TypeId> finish_path_type(Parser& p, PathId path, TokenIndex begin,
-                                                Plus plus) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId finish_path_type(Ctx& x, PathId path, TokenIndex begin, Plus plus) {
+  Cursor& c = x.c;
   TypeNode node = make(TypeKind::Path);
   node.path = path;
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {
@@ -280,123 +254,128 @@ VORNIX_NOINLINE Result<TypeId> finish_path_type(Parser& p, PathId path, TokenInd
       look.peek_group(Delimiter::Parenthesis);
       look.peek_group(Delimiter::Bracket);
       look.peek_group(Delimiter::Brace);
-      return look.error();
+      return failure(x, look.error());
     }
     c.bump();
     node.kind = TypeKind::Macro;
-    return add(p, std::move(node), begin);
+    return add(x, std::move(node), begin);
   }
-  if (plus == Plus::Allowed && c.peek_punct('+') && p.ast.paths[path].qself == kNoNode) {
-    Status more = parse_more_bounds(p);
-    if (!more.ok()) return std::move(more).error();
+  if (plus == Plus::Allowed && c.peek_punct('+') && x.p.ast.paths[path].qself == kNoNode) {
+    if (!read_more_bounds(x)) return kNoNode;
     node.kind = TypeKind::TraitObject;
     node.path = kNoNode;
   }
-  return add(p, std::move(node), begin);
+  return add(x, std::move(node), begin);
 }
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
-VORNIX_NOINLINE Result<TypeId> parse_path_type(Parser& p, Plus plus) {
-  TokenIndex begin = p.cursor.pos();
-  auto path = parse_path(p, PathStyle::Type);
-  if (!path.ok()) return std::move(path).error();
-  return finish_path_type(p, *path, begin, plus);
+VORNIX_NOINLINE TypeId read_path_type(Ctx& x, Plus plus) {
+  TokenIndex begin = x.c.pos();
+  PathId path = read_path(x, PathStyle::Type);
+  if (path == kNoNode) return kNoNode;
+  return finish_path_type(x, path, begin, plus);
 }
 
 // A `+` after a type that cannot take bounds: rustc reports the whole construct.
-VORNIX_COLD MacroError plus_error(Parser& p, TypeId type, TokenIndex begin) {
-  TypeKind kind = p.ast.types[type].kind;
+VORNIX_COLD Failure plus_error(Ctx& x, TypeId type, TokenIndex begin) {
+  TypeKind kind = x.p.ast.types[type].kind;
   const char* message =
       kind == TypeKind::Reference || kind == TypeKind::Ptr || kind == TypeKind::BareFn
           ? "ambiguous `+` in a type"
           : "expected a path on the left-hand side of `+`";
-  Status rest = parse_more_bounds(p);
-  if (!rest.ok()) return std::move(rest).error();
-  return MacroError::spanning(p.source(), p.range_from(begin), message);
+  if (!read_more_bounds(x)) return {};
+  return failure(x, MacroError::spanning(x.p.source(), x.p.range_from(begin), message));
 }
 
 // `!`, `_`, and the bare trait objects that start with `?Trait` or a lifetime: `'a + Send`.
-VORNIX_NOINLINE Result<TypeId> parse_other_type(Parser& p, Plus plus) {
-  Cursor& c = p.cursor;
+VORNIX_NOINLINE TypeId read_other_type(Ctx& x, Plus plus) {
+  Cursor& c = x.c;
   TokenIndex begin = c.pos();
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {
     c.bump();
-    return add(p, make(TypeKind::Never), begin);
+    return add(x, make(TypeKind::Never), begin);
   }
   if (c.peek_ident("_")) {
     c.bump();
-    return add(p, make(TypeKind::Infer), begin);
+    return add(x, make(TypeKind::Infer), begin);
   }
   if (c.peek_punct('?') || (c.peek_lifetime() && plus == Plus::Allowed)) {
-    Status first = parse_bound(p);
-    if (!first.ok()) return std::move(first).error();
-    Status more = parse_more_bounds(p);
-    if (!more.ok()) return std::move(more).error();
-    return add(p, make(TypeKind::TraitObject), begin);
+    if (!read_bound(x) || !read_more_bounds(x)) return kNoNode;
+    return add(x, make(TypeKind::TraitObject), begin);
   }
-  return c.error("expected type");
+  return failure_here(x, "expected type");
 }
 
 // Only dispatches, so that each call is a tail call and costs the recursion no frame.
-Result<TypeId> parse_type_kind(Parser& p, Plus plus) {
-  Cursor& c = p.cursor;
-  if (c.peek_punct('&')) return parse_reference(p);
-  if (c.peek_punct('*')) return parse_ptr(p);
-  if (c.peek_group(Delimiter::Bracket)) return parse_slice_or_array(p);
-  if (c.peek_group(Delimiter::Parenthesis)) return parse_paren_or_tuple(p, plus);
-  if (c.peek_ident("impl")) return parse_bounded(p, TypeKind::ImplTrait, plus);
-  if (c.peek_ident("dyn")) return parse_bounded(p, TypeKind::TraitObject, plus);
-  if (c.peek_ident("for") && c.peek_nth_punct(1, '<')) return parse_for_type(p, plus);
+TypeId read_type_kind(Ctx& x, Plus plus) {
+  Cursor& c = x.c;
+  if (c.peek_punct('&')) return read_reference(x);
+  if (c.peek_punct('*')) return read_ptr(x);
+  if (c.peek_group(Delimiter::Bracket)) return read_slice_or_array(x);
+  if (c.peek_group(Delimiter::Parenthesis)) return read_paren_or_tuple(x, plus);
+  if (c.peek_ident("impl")) return read_bounded(x, TypeKind::ImplTrait, plus);
+  if (c.peek_ident("dyn")) return read_bounded(x, TypeKind::TraitObject, plus);
+  if (c.peek_ident("for") && c.peek_nth_punct(1, '<')) return read_for_type(x, plus);
   if (c.peek_ident("fn") || c.peek_ident("unsafe") || c.peek_ident("extern")) {
-    return parse_bare_fn(p, c.pos());
+    return read_bare_fn(x, c.pos());
   }
   if (!c.peek_punct('!') && !c.peek_ident("_") && peek_path_start(c)) {
-    return parse_path_type(p, plus);
+    return read_path_type(x, plus);
   }
-  return parse_other_type(p, plus);
+  return read_other_type(x, plus);
 }
 
 // Type, with or without the right to take `+ Bound`.
-Result<TypeId> parse_type_impl(Parser& p, Plus plus) {
-  return p.nest(
-      [&]() -> Result<TypeId> {
-        TokenIndex begin = p.cursor.pos();
-        auto type = parse_type_kind(p, plus);
-        if (!type.ok() || plus == Plus::Forbidden || !p.cursor.peek_punct('+')) return type;
-        return plus_error(p, *type, begin);
+TypeId read_type_impl(Ctx& x, Plus plus) {
+  return x.p.nest(
+      [&]() -> TypeId {
+        TokenIndex begin = x.c.pos();
+        TypeId type = read_type_kind(x, plus);
+        if (type == kNoNode || plus == Plus::Forbidden || !x.c.peek_punct('+')) return type;
+        return plus_error(x, type, begin);
       },
-      [&] { return p.too_deep(); });
+      [&]() -> TypeId { return failure(x, x.p.too_deep()); });
 }
 
 }  // namespace
 
+TypeId read_type(ParseCtx& x) {
+  return read_type_impl(x, Plus::Allowed);
+}
+
+TypeId read_type_no_bounds(ParseCtx& x) {
+  return read_type_impl(x, Plus::Forbidden);
+}
+
+bool read_type_param_bounds(ParseCtx& x) {
+  if (!peek_bound_start(x.c)) return failure_here(x, "expected trait bound");
+  return read_bound(x) && read_more_bounds(x);
+}
+
+bool read_opt_type_param_bounds(ParseCtx& x) {
+  return !peek_bound_start(x.c) || read_type_param_bounds(x);
+}
+
 Result<TypeId> parse_type(Parser& p) {
-  return parse_type_impl(p, Plus::Allowed);
+  ParseCtx x{p, p.cursor, none};
+  return result_of(x, read_type(x));
 }
 
 Result<TypeId> parse_type_no_bounds(Parser& p) {
-  return parse_type_impl(p, Plus::Forbidden);
+  ParseCtx x{p, p.cursor, none};
+  return result_of(x, read_type_no_bounds(x));
 }
 
 Status parse_type_param_bounds(Parser& p) {
-  if (!peek_bound_start(p.cursor)) return p.cursor.error("expected trait bound");
-  Status first = parse_bound(p);
-  if (!first.ok()) return first;
-  return parse_more_bounds(p);
+  ParseCtx x{p, p.cursor, none};
+  read_type_param_bounds(x);
+  return status_of(x);
 }
 
 Status parse_opt_type_param_bounds(Parser& p) {
-  if (!peek_bound_start(p.cursor)) return ok_status();
-  return parse_type_param_bounds(p);
-}
-
-Status parse_lifetime_bounds(Parser& p) {
-  Cursor& c = p.cursor;
-  while (c.peek_lifetime()) {
-    c.bump_n(2);
-    if (c.eat_punct('+') == kNoToken) break;
-  }
-  return ok_status();
+  ParseCtx x{p, p.cursor, none};
+  read_opt_type_param_bounds(x);
+  return status_of(x);
 }
 
 }  // namespace syntax
