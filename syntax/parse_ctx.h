@@ -55,21 +55,21 @@ inline Status status_of(ParseCtx& x) {
   return result_of(x, Unit{});
 }
 
-inline bool expect_end(ParseCtx& x) {
-  Status s = x.c.expect_end();
-  return s.ok() || keep_error(x, std::move(s).error());
-}
+// Requires the end of the scope.
+bool expect_end(ParseCtx& x);
+
+// The two halves of `in_group`, out of line so that each use instantiates no more than the call
+// between them: enters the delimited group at the cursor and gives the cursor outside it; then
+// requires the content to be used up (when the content was read) and moves past the group.
+Cursor enter_group(ParseCtx& x);
+bool leave_group(ParseCtx& x, const Cursor& outer, bool read);
 
 // Runs `parse` on the content of the delimited group at the cursor, requires the content to
 // be used up, and moves past the group.
 template <class F>
 bool in_group(ParseCtx& x, F&& parse) {
-  Cursor outer = x.c;
-  x.c = outer.enter(outer.peek());
-  bool ok = parse() && expect_end(x);
-  x.c = outer;
-  x.c.bump();
-  return ok;
+  Cursor outer = enter_group(x);
+  return leave_group(x, outer, parse());
 }
 
 // The readers of each grammar area, as the areas call one another. Each returns no node (or

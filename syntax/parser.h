@@ -3,8 +3,9 @@
 // The Rust syntax parser: grammar areas as free functions over one `Parser`, each in a file of
 // its own (attr.cpp, vis.cpp, path.cpp, ty.cpp, generics.cpp, sig.cpp, meta.cpp, expr.cpp,
 // pat.cpp). Every function reads from `p.cursor`, adds nodes to `p.ast`, and returns the node
-// or the first error. On failure the cursor position is unspecified: a caller that wants to try
-// something else forks the cursor first (`Cursor saved = p.cursor; ... p.cursor = saved;`).
+// or the first error (the areas' own readers, which these wrap: syntax/parse_ctx.h). On failure
+// the cursor position is unspecified: a caller that wants to try something else forks the
+// cursor first (`Cursor saved = p.cursor; ... p.cursor = saved;`).
 
 #include "syntax/ast.h"
 #include "syntax/ast_item.h"
@@ -44,25 +45,6 @@ class Parser {
     return nest_elsewhere(parse, on_too_deep);
   }
   [[nodiscard]] MacroError too_deep() const { return cursor.error("nesting too deep"); }
-
-  // Runs `parse` on the content of the delimited group `group` (from `cursor.peek()`), requires
-  // the content to be used up, and moves past the group.
-  template <class F>
-  auto in_group(TokenIndex group, F&& parse) -> decltype(parse()) {
-    Cursor outer = cursor;
-    cursor = outer.enter(group);
-    auto result = parse();
-    if (result.ok()) {
-      Status end = cursor.expect_end();
-      if (!end.ok()) {
-        cursor = outer;
-        return std::move(end).error();
-      }
-    }
-    cursor = outer;
-    cursor.bump();
-    return result;
-  }
 
   // Range from `begin` to the current position.
   [[nodiscard]] TokenRange range_from(TokenIndex begin) const { return {begin, cursor.pos()}; }
