@@ -1,5 +1,7 @@
 #include "syntax/lexer.h"
 
+#include <utility>
+
 #include "syntax/noinline.h"
 #include "syntax/sorted_search.h"
 #include "syntax/string_escape.h"
@@ -11,7 +13,7 @@ namespace syntax {
 // --- SourceMap ---------------------------------------------------------------------------------
 
 uint32_t SourceMap::add_span(uint32_t lo, uint32_t hi) {
-  ranges_.emplace_back(lo, hi);
+  ranges_.push_back(SourceRange{lo, hi});
   return static_cast<uint32_t>(ranges_.size());
 }
 
@@ -20,7 +22,7 @@ void SourceMap::set_range(uint32_t handle, uint32_t lo, uint32_t hi) {
   ranges_[handle - 1] = {lo, hi};
 }
 
-Opt<std::pair<uint32_t, uint32_t>> SourceMap::range(uint32_t handle) const {
+Opt<SourceRange> SourceMap::range(uint32_t handle) const {
   if (handle == 0 || handle > ranges_.size()) return none;
   return ranges_[handle - 1];
 }

@@ -5,7 +5,6 @@
 // lines and columns.
 
 #include <cstdint>
-#include <utility>
 
 #include "syntax/opt.h"
 #include "syntax/text.h"
@@ -14,6 +13,12 @@
 #include "syntax/vec.h"
 
 namespace syntax {
+
+// Bytes [lo, hi) of a source text.
+struct SourceRange {
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+};
 
 class SourceMap {
  public:
@@ -34,7 +39,7 @@ class SourceMap {
   // known).
   void set_range(uint32_t handle, uint32_t lo, uint32_t hi);
   // Byte range of a handle (handle 0, the call site, has none).
-  [[nodiscard]] Opt<std::pair<uint32_t, uint32_t>> range(uint32_t handle) const;
+  [[nodiscard]] Opt<SourceRange> range(uint32_t handle) const;
   [[nodiscard]] Location location(uint32_t byte_offset) const;
   // The whole 1-based line `line` of `text()`, without its line break (empty past the end).
   [[nodiscard]] TextView line_text(uint32_t line) const;
@@ -46,7 +51,7 @@ class SourceMap {
  private:
   Text file_name_;
   Text text_;
-  Vec<std::pair<uint32_t, uint32_t>> ranges_;  // handle - 1 -> [lo, hi)
+  Vec<SourceRange> ranges_;  // handle - 1
   // Start offsets of the lines of text_[0, lines_scanned_), extended on use.
   mutable Vec<uint32_t> line_starts_{0};
   mutable uint32_t lines_scanned_ = 0;

@@ -21,7 +21,7 @@ std::optional<ByteRange> SourceView::handle_range(uint32_t handle) const {
   if (handle == 0) return std::nullopt;
   auto range = map_.range(handle);
   if (!range) return std::nullopt;
-  return ByteRange{range->first, range->second};
+  return ByteRange{range->lo, range->hi};
 }
 
 ByteRange SourceView::resolve(Span span) const {

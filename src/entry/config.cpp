@@ -28,14 +28,29 @@ MacroError set_twice(syntax::TextView name, Span span) {
   return MacroError::at_span(span, concat({"`", name, "` set multiple times."}));
 }
 
-constexpr std::pair<syntax::TextView, RuntimeFlavor> kFlavors[] = {
+// The tables are plain aggregates, so that a loop's structured binding names their members and
+// instantiates no tuple protocol.
+struct FlavorName {
+  syntax::TextView written;
+  RuntimeFlavor flavor;
+};
+struct Renamed {
+  syntax::TextView written;
+  syntax::TextView message;
+};
+struct BehaviorName {
+  syntax::TextView written;
+  UnhandledPanic behavior;
+};
+
+constexpr FlavorName kFlavors[] = {
     {"current_thread", RuntimeFlavor::CurrentThread},
     {"multi_thread", RuntimeFlavor::MultiThread},
     {"local", RuntimeFlavor::Local},
 };
 
 // Names of earlier versions, answered with a hint rather than "no such flavor".
-constexpr std::pair<syntax::TextView, syntax::TextView> kRenamedFlavors[] = {
+constexpr Renamed kRenamedFlavors[] = {
     {"single_thread", "The single threaded runtime flavor is called `current_thread`."},
     {"basic_scheduler",
      "The `basic_scheduler` runtime flavor has been renamed to `current_thread`."},
@@ -43,7 +58,7 @@ constexpr std::pair<syntax::TextView, syntax::TextView> kRenamedFlavors[] = {
      "The `threaded_scheduler` runtime flavor has been renamed to `multi_thread`."},
 };
 
-constexpr std::pair<syntax::TextView, UnhandledPanic> kUnhandledPanics[] = {
+constexpr BehaviorName kUnhandledPanics[] = {
     {"ignore", UnhandledPanic::Ignore},
     {"shutdown_runtime", UnhandledPanic::ShutdownRuntime},
 };
@@ -232,7 +247,11 @@ namespace {
 using Setter = Status (Configuration::*)(const LitToken&, Span);
 
 // The arguments by canonical name, in the order the messages list them.
-constexpr std::pair<syntax::TextView, Setter> kArguments[] = {
+struct Argument {
+  syntax::TextView name;
+  Setter set;
+};
+constexpr Argument kArguments[] = {
     {"flavor", &Configuration::set_flavor},
     {"worker_threads", &Configuration::set_worker_threads},
     {"start_paused", &Configuration::set_start_paused},
@@ -242,7 +261,11 @@ constexpr std::pair<syntax::TextView, Setter> kArguments[] = {
 };
 
 // Bare names that users write for a flavor, and the flavor to suggest.
-constexpr std::pair<syntax::TextView, syntax::TextView> kBareFlavorNames[] = {
+struct BareName {
+  syntax::TextView bare;
+  syntax::TextView flavor;
+};
+constexpr BareName kBareFlavorNames[] = {
     {"threaded_scheduler", "multi_thread"}, {"multi_thread", "multi_thread"},
     {"basic_scheduler", "current_thread"},  {"current_thread", "current_thread"},
     {"single_threaded", "current_thread"},
@@ -251,7 +274,7 @@ constexpr std::pair<syntax::TextView, syntax::TextView> kBareFlavorNames[] = {
 Text unknown_argument(syntax::TextView name) {
   Text out = concat({"Unknown attribute ", name, " is specified; expected one of: "});
   for (const auto& [known, setter] : kArguments) {
-    if (known != kArguments[0].first) out += ", ";
+    if (known != kArguments[0].name) out += ", ";
     out += '`';
     out += known;
     out += '`';

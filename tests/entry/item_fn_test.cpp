@@ -22,7 +22,7 @@ std::string where(const SourceMap& map, Span span) {
   if (span.is_call_site()) return "call site";
   auto range = map.range(span.position);
   if (!range) return "?";
-  auto loc = map.location(range->first);
+  auto loc = map.location(range->lo);
   return std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
 

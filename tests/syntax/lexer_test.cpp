@@ -352,7 +352,10 @@ TEST(Lexer, DocCommentTokensAllCarryTheCommentSpan) {
   ASSERT_FALSE(r.error.has_value());
   ASSERT_EQ(describe(r.tokens), "id:x p:# p:! [ id:doc p:= lit:\" inner doc\" ] id:y");
   const Span comment = r.tokens.span(1);
-  EXPECT_EQ(map.range(comment.position), (std::pair<uint32_t, uint32_t>{2, 15}));
+  const auto comment_bytes = map.range(comment.position);
+  ASSERT_TRUE(comment_bytes.has_value());
+  EXPECT_EQ(comment_bytes->lo, 2U);
+  EXPECT_EQ(comment_bytes->hi, 15U);
   for (TokenIndex i = 1; i <= 6; ++i) EXPECT_EQ(r.tokens.span(i), comment) << i;
   EXPECT_EQ(r.tokens.open_span(3), comment);
   EXPECT_EQ(r.tokens.close_span(3), comment);
@@ -367,7 +370,9 @@ TEST(Lexer, DocCommentTokensAllCarryTheCommentSpan) {
 
 std::pair<uint32_t, uint32_t> range_of(const SourceMap& map, Span s) {
   EXPECT_TRUE(s.is_plain());
-  return map.range(s.position).value_or(std::pair<uint32_t, uint32_t>{999, 999});
+  const auto bytes = map.range(s.position);
+  if (!bytes) return {999, 999};
+  return {bytes->lo, bytes->hi};
 }
 
 TEST(Lexer, EveryTokenAndGroupPartHasItsOwnHandle) {

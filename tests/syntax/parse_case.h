@@ -24,7 +24,7 @@ inline std::string where(const SourceMap& map, Span span) {
   if (span.is_call_site()) return "call site";
   auto range = map.range(span.position);
   if (!range) return "?";
-  SourceMap::Location loc = map.location(range->first);
+  SourceMap::Location loc = map.location(range->lo);
   return std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
 

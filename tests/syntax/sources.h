@@ -26,7 +26,7 @@ class Sources {
   [[nodiscard]] std::string_view text_at(Span span) const {
     auto range = map_.range(span.position);
     if (!range) return "<call site>";
-    return std::string_view(map_.text()).substr(range->first, range->second - range->first);
+    return std::string_view(map_.text()).substr(range->lo, range->hi - range->lo);
   }
 
  private:
