@@ -24,7 +24,7 @@ bool read_attribute(ParseCtx& x, AttrStyle style, Attribute& attr) {
 }
 
 Result<Attribute> parse_attribute(Parser& p, AttrStyle style) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   Attribute attr;
   if (!read_attribute(x, style, attr)) return std::move(*x.error);
   return attr;
@@ -72,13 +72,13 @@ Result<Attribute> parse_inner_attribute(Parser& p) {
 }
 
 Status parse_outer_attributes(Parser& p, Vec<Attribute>& out) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   read_outer_attributes(x, out);
   return status_of(x);
 }
 
 Status parse_inner_attributes(Parser& p, Vec<Attribute>& out) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   read_inner_attributes(x, out);
   return status_of(x);
 }

@@ -884,12 +884,12 @@ ExprId read_block(ParseCtx& x) {
 }
 
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
-  Ctx x{p, p.cursor, none};
+  Ctx x(p);
   return result_of(x, read_expr(x, restriction));
 }
 
 Result<ExprId> parse_block(Parser& p) {
-  Ctx x{p, p.cursor, none};
+  Ctx x(p);
   return result_of(x, read_block(x));
 }
 

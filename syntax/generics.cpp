@@ -132,21 +132,21 @@ bool read_for_lifetimes(ParseCtx& x) {
 }
 
 Result<TokenRange> parse_generic_params(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   TokenRange range;
   read_generic_params(x, range);
   return result_of(x, range);
 }
 
 Result<TokenRange> parse_where_clause(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   TokenRange range;
   read_where_clause(x, range);
   return result_of(x, range);
 }
 
 Status parse_for_lifetimes(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   read_for_lifetimes(x);
   return status_of(x);
 }

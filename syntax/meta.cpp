@@ -45,7 +45,7 @@ bool read_meta(ParseCtx& x, Meta& meta) {
 }
 
 Result<Meta> parse_meta(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   Meta meta;
   if (!read_meta(x, meta)) return std::move(*x.error);
   return meta;
@@ -53,7 +53,7 @@ Result<Meta> parse_meta(Parser& p) {
 
 // MetaList: (Meta (`,` Meta)* `,`?)?   -- the whole input
 Result<Vec<Meta>> parse_meta_list(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   Cursor& c = p.cursor;
   Vec<Meta> list;
   while (!c.eof()) {

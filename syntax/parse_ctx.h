@@ -13,10 +13,12 @@
 
 namespace syntax {
 
-// One parse in progress, with the first error once there is one.
+// One parse in progress over `p`, reading at its cursor, with the first error once there is one.
 struct ParseCtx {
+  explicit ParseCtx(Parser& parser) : p(parser), c(parser.cursor) {}
+
   Parser& p;
-  Cursor& c;
+  Cursor& c;  // p.cursor
   Opt<MacroError> error;
 };
 

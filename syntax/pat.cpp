@@ -97,16 +97,13 @@ PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
   return add(x, std::move(node), begin);
 }
 
-PatId parse_top_alt(Ctx& x);
-PatId parse_no_top_alt(Ctx& x);
-
 // (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
 bool parse_pat_list(Ctx& x, NodeList<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
   return in_group(x, [&]() -> bool {
     while (!c.eof()) {
-      PatId e = parse_top_alt(x);
+      PatId e = read_pat(x);
       if (e == kNoNode) return false;
       elems.push_back(e);
       if (c.eof()) break;
@@ -127,7 +124,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
   if (!pat_peek_name(c) && !c.peek_ident("self")) return failure_here(x, "expected identifier");
   node.ident = c.bump();
   if (allow_sub && c.eat_punct('@') != kNoToken) {
-    node.sub = parse_no_top_alt(x);
+    node.sub = read_pat_no_top_alt(x);
     if (node.sub == kNoNode) return kNoNode;
   }
   return add(x, std::move(node), begin);
@@ -147,7 +144,7 @@ bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
     PatId field;
     if ((numbered || c.peek_ident()) && c.peek_nth_punct(1, ':')) {
       c.bump_n(2);
-      field = parse_top_alt(x);
+      field = read_pat(x);
     } else {
       field = parse_binding(x, false);
     }
@@ -297,12 +294,16 @@ PatId parse_references(Ctx& x) {
   return id;
 }
 
+}  // namespace
+
 // PatternNoTopAlt: ReferencePattern | PatternWithoutRange | RangePattern
-PatId parse_no_top_alt(Ctx& x) {
+PatId read_pat_no_top_alt(ParseCtx& x) {
   return x.p.nest(
       [&] { return x.c.peek_punct('&') ? parse_references(x) : parse_pat_without_ref(x); },
       [&]() -> PatId { return failure(x, x.p.too_deep()); });
 }
+
+namespace {
 
 // The alternatives after the first, into an or-pattern.
 PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
@@ -311,43 +312,35 @@ PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
   node.elems.push_back(first);
   while (peek_bar(c)) {
     c.bump();
-    PatId alt = parse_no_top_alt(x);
+    PatId alt = read_pat_no_top_alt(x);
     if (alt == kNoNode) return kNoNode;
     node.elems.push_back(alt);
   }
   return add(x, std::move(node), begin);
 }
 
+}  // namespace
+
 // Pattern: `|`? PatternNoTopAlt (`|` PatternNoTopAlt)*
-// Its recursion goes through parse_no_top_alt, which counts the depth.
-PatId parse_top_alt(Ctx& x) {
+// Its recursion goes through read_pat_no_top_alt, which counts the depth.
+PatId read_pat(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   bool leading = peek_bar(c);
   if (leading) c.bump();
-  PatId first = parse_no_top_alt(x);
+  PatId first = read_pat_no_top_alt(x);
   if (first == kNoNode || (!leading && !peek_bar(c))) return first;
   return parse_alternatives(x, begin, first);
 }
 
-}  // namespace
-
-PatId read_pat_no_top_alt(ParseCtx& x) {
-  return parse_no_top_alt(x);
-}
-
-PatId read_pat(ParseCtx& x) {
-  return parse_top_alt(x);
-}
-
 Result<PatId> parse_pat_no_top_alt(Parser& p) {
-  Ctx x{p, p.cursor, none};
-  return result_of(x, parse_no_top_alt(x));
+  ParseCtx x(p);
+  return result_of(x, read_pat_no_top_alt(x));
 }
 
 Result<PatId> parse_pat(Parser& p) {
-  Ctx x{p, p.cursor, none};
-  return result_of(x, parse_top_alt(x));
+  ParseCtx x(p);
+  return result_of(x, read_pat(x));
 }
 
 }  // namespace syntax

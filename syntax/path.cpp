@@ -275,17 +275,17 @@ ExprId read_const_arg(ParseCtx& x) {
 }
 
 Result<PathId> parse_path(Parser& p, PathStyle style) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   return result_of(x, read_path(x, style));
 }
 
 Result<GenericArgsId> parse_generic_args(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   return result_of(x, read_generic_args(x));
 }
 
 Result<ExprId> parse_const_arg(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   return result_of(x, read_const_arg(x));
 }
 

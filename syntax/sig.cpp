@@ -134,7 +134,7 @@ bool read_signature(ParseCtx& x, Signature& sig) {
 // FunctionSignature: `const`? `async`? `unsafe`? (`extern` Abi?)? `fn` IDENT GenericParams?
 //                    `(` FunctionParameters? `)` FunctionReturnType? WhereClause?
 Result<Signature> parse_signature(Parser& p) {
-  ParseCtx x{p, p.cursor, none};
+  ParseCtx x(p);
   Signature sig;
   if (!read_signature(x, sig)) return std::move(*x.error);
   return sig;
