@@ -30,5 +30,16 @@ async fn byte_string_name() {}
 #[vornix::test(crate = "a b")]
 async fn crate_not_a_path() {}
 
+// Strings that do not lex draw the argument's error alone: the compiler's own lexer would add
+// errors of its own.
+#[vornix::test(crate = "a)")]
+async fn crate_unbalanced() {}
+
+#[vornix::test(crate = "\"a")]
+async fn crate_unterminated() {}
+
+#[vornix::test(crate = "a\u{0}b")]
+async fn crate_unknown_character() {}
+
 #[vornix::test(crate = 5)]
 async fn crate_not_a_string() {}
