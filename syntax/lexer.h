@@ -1,8 +1,9 @@
 #pragma once
 
 // Rust source text to tokens, for the tests and the command-line tool (the compiler does its own
-// lexing for real invocations). Spans are handles into a `SourceMap`, which alone knows files,
-// lines and columns.
+// lexing for real invocations), and for the string of a `crate` argument: asked to lex that
+// text, the compiler would report its lex errors itself, beside the macro's own error. Spans are
+// handles into a `SourceMap`, which alone knows files, lines and columns.
 
 #include <cstdint>
 
