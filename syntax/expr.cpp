@@ -5,8 +5,8 @@
 // `else if` chains are loops. Every construct that nests without bound (groups, blocks,
 // closures, right-associative operands) goes through `parse_assoc`, which takes the level.
 //
-// Internally the first error is kept in the `Ctx` and functions return plain values: one level
-// of nesting costs several frames, and they carry no result objects.
+// Internally the first error is kept in the `ParseCtx` and functions return plain values: one
+// level of nesting costs several frames, and they carry no result objects.
 
 #include <initializer_list>
 
@@ -147,8 +147,6 @@ Shape other(bool block_like = false) {
   return s;
 }
 
-using Ctx = ParseCtx;
-
 // The value of a failed step: false, or a failed Shape.
 struct Failed {
   operator bool() const { return false; }  // NOLINT: converts by design
@@ -159,31 +157,31 @@ struct Failed {
   }
 };
 
-Failed fail(Ctx& x, MacroError e) {
+Failed fail(ParseCtx& x, MacroError e) {
   keep_error(x, std::move(e));
   return {};
 }
-Failed fail_here(Ctx& x, const char* message) {
+Failed fail_here(ParseCtx& x, const char* message) {
   return fail(x, x.c.error(message));
 }
-Failed fail_expected(Ctx& x, std::initializer_list<TextView> puncts) {
+Failed fail_expected(ParseCtx& x, std::initializer_list<TextView> puncts) {
   Lookahead look(x.c);
   for (TextView s : puncts) look.peek_puncts(s);
   return fail(x, look.error());
 }
 
 // Calls into the other grammar areas, which keep their errors in the same context.
-bool sub_type(Ctx& x, bool bounds) {
+bool sub_type(ParseCtx& x, bool bounds) {
   return (bounds ? read_type(x) : read_type_no_bounds(x)) != kNoNode;
 }
-bool sub_generic_params(Ctx& x) {
+bool sub_generic_params(ParseCtx& x) {
   TokenRange params;
   return read_generic_params(x, params);
 }
-bool sub_pat(Ctx& x, bool top_alt) {
+bool sub_pat(ParseCtx& x, bool top_alt) {
   return (top_alt ? read_pat(x) : read_pat_no_top_alt(x)) != kNoNode;
 }
-bool sub_inner_attrs(Ctx& x) {
+bool sub_inner_attrs(ParseCtx& x) {
   Vec<Attribute> attrs;
   return read_inner_attributes(x, attrs);
 }
@@ -193,27 +191,27 @@ bool peek_brace_at(const Cursor& c, uint32_t n) {
   return t < c.scope_end() && c.stream().is_group(t) && c.stream().delimiter(t) == Delimiter::Brace;
 }
 
-bool expect_brace(Ctx& x) {
+bool expect_brace(ParseCtx& x) {
   if (x.c.peek_group(Delimiter::Brace)) return true;
   return fail_here(x, "expected curly braces");
 }
 
-Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min);
-Shape parse_operand(Ctx& x, ExprRestriction r, Prec min);
-Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs);
-Shape parse_unary(Ctx& x, ExprRestriction r);
-Shape parse_postfix_rest(Ctx& x, Shape e);
-Shape parse_primary(Ctx& x, ExprRestriction r);
-Shape parse_block_shape(Ctx& x);
-Shape parse_stmt_like_expr(Ctx& x);
+Shape parse_assoc(ParseCtx& x, ExprRestriction r, Prec min);
+Shape parse_operand(ParseCtx& x, ExprRestriction r, Prec min);
+Shape parse_assoc_rest(ParseCtx& x, ExprRestriction r, Prec min, Shape lhs);
+Shape parse_unary(ParseCtx& x, ExprRestriction r);
+Shape parse_postfix_rest(ParseCtx& x, Shape e);
+Shape parse_primary(ParseCtx& x, ExprRestriction r);
+Shape parse_block_shape(ParseCtx& x);
+Shape parse_stmt_like_expr(ParseCtx& x);
 
 // Expression at the weakest precedence, unrestricted: what delimiters hold.
-Shape parse_inner_expr(Ctx& x) {
+Shape parse_inner_expr(ParseCtx& x) {
   return parse_assoc(x, ExprRestriction::None, Prec::Assign);
 }
 
 // (Expression (`,` Expression)* `,`?)?   -- the content of a group
-bool parse_expr_list(Ctx& x) {
+bool parse_expr_list(ParseCtx& x) {
   while (!x.c.eof()) {
     if (!parse_inner_expr(x).ok) return false;
     if (x.c.eof()) break;
@@ -223,12 +221,12 @@ bool parse_expr_list(Ctx& x) {
 }
 
 // `(` ExpressionList `)`, or the same in brackets
-bool parse_delimited_expr_list(Ctx& x) {
+bool parse_delimited_expr_list(ParseCtx& x) {
   return in_group(x, [&] { return parse_expr_list(x); });
 }
 
 // Expression, weakest binding `min`: RangeTo | UnaryExpression (BinaryOperator ...)*
-Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min) {
+Shape parse_assoc(ParseCtx& x, ExprRestriction r, Prec min) {
   return x.p.nest(
       [&]() -> Shape {
         if (min <= Prec::Range && x.c.peek_puncts("..")) {
@@ -249,14 +247,14 @@ Shape parse_assoc(Ctx& x, ExprRestriction r, Prec min) {
 // An operand and the operators after it that bind at least `min`. Called directly for the
 // right operand of a left-associative operator: that recursion is bounded by the number of
 // precedence levels and needs no depth of its own.
-Shape parse_operand(Ctx& x, ExprRestriction r, Prec min) {
+Shape parse_operand(ParseCtx& x, ExprRestriction r, Prec min) {
   Shape lhs = parse_unary(x, r);
   if (!lhs.ok) return lhs;
   return parse_assoc_rest(x, r, min, lhs);
 }
 
 // (BinaryOperator Operand | `as` TypeNoBounds)*, each operator binding at least `min`
-Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs) {
+Shape parse_assoc_rest(ParseCtx& x, ExprRestriction r, Prec min, Shape lhs) {
   for (;;) {
     Opt<BinOp> op = peek_binop(x.c);
     if (!op || op->prec < min) return lhs;
@@ -299,7 +297,7 @@ Shape parse_assoc_rest(Ctx& x, ExprRestriction r, Prec min, Shape lhs) {
 
 // UnaryExpression: OuterAttribute* (`-` | `!` | `*` | `&` `mut`? | `&` `raw` (`const`|`mut`))*
 //                  PostfixExpression
-Shape parse_unary(Ctx& x, ExprRestriction r) {
+Shape parse_unary(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   bool prefixed = false;
   for (;; prefixed = true) {
@@ -344,7 +342,7 @@ bool is_tuple_index(TextView text) {
 }
 
 // `.` (`await` | TupleIndex | IDENT (`::` GenericArgs)? CallArgs?)   -- after the dot
-bool parse_dot_member(Ctx& x) {
+bool parse_dot_member(ParseCtx& x) {
   Cursor& c = x.c;
   const TokenStream& ts = c.stream();
   if (c.peek_literal() && is_tuple_index(ts.text(c.peek()))) {
@@ -368,7 +366,7 @@ bool parse_dot_member(Ctx& x) {
 }
 
 // PostfixExpression: Primary (`?` | `.` Member | CallArgs | `[` Expression `]`)*
-Shape parse_postfix_rest(Ctx& x, Shape e) {
+Shape parse_postfix_rest(ParseCtx& x, Shape e) {
   Cursor& c = x.c;
   for (;; e = other()) {
     if (c.peek_punct('?')) {
@@ -388,7 +386,7 @@ Shape parse_postfix_rest(Ctx& x, Shape e) {
 
 // StructExprFields: (OuterAttribute* (IDENT | TUPLE_INDEX) (`:` Expression)? `,`)*
 //                   (`..` Expression?)?
-bool parse_struct_fields(Ctx& x) {
+bool parse_struct_fields(ParseCtx& x) {
   Cursor& c = x.c;
   while (!c.eof()) {
     if (!sub_outer_attrs(x)) return false;
@@ -415,7 +413,7 @@ bool parse_struct_fields(Ctx& x) {
 
 // ClosureParameters: ClosureParam (`,` ClosureParam)* `,`? `|`   -- after the opening `|`
 // ClosureParam: OuterAttribute* PatternNoTopAlt (`:` Type)?
-bool parse_closure_params(Ctx& x) {
+bool parse_closure_params(ParseCtx& x) {
   Cursor& c = x.c;
   while (c.eat_punct('|') == kNoToken) {
     if (!sub_outer_attrs(x) || !sub_pat(x, false)) return false;
@@ -427,7 +425,7 @@ bool parse_closure_params(Ctx& x) {
 
 // ClosureExpression: `static`? `async`? `move`? (`||` | `|` ClosureParameters)
 //                    (Expression | `->` Type BlockExpression)
-Shape parse_closure(Ctx& x, ExprRestriction r) {
+Shape parse_closure(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   c.eat_ident("static");
   c.eat_ident("async");
@@ -447,14 +445,14 @@ Shape parse_closure(Ctx& x, ExprRestriction r) {
 
 // Condition: Expression without struct literals (`let` Pattern `=` Scrutinee included)
 // followed by the block it guards.
-bool parse_condition_and_block(Ctx& x) {
+bool parse_condition_and_block(ParseCtx& x) {
   return parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok && expect_brace(x) &&
          parse_block_shape(x).ok;
 }
 
 // IfExpression: `if` Condition BlockExpression (`else` (BlockExpression | IfExpression))?
 // An `else if` chain is read in a loop, however long.
-Shape parse_if(Ctx& x) {
+Shape parse_if(ParseCtx& x) {
   Cursor& c = x.c;
   do {
     c.bump();  // `if`
@@ -473,7 +471,7 @@ Shape parse_if(Ctx& x) {
 
 // MatchArm: OuterAttribute* Pattern (`if` Expression)? `=>` Expression `,`?
 //           (the comma is required after a body that is not block-like, unless last)
-bool parse_match_arms(Ctx& x) {
+bool parse_match_arms(ParseCtx& x) {
   Cursor& c = x.c;
   if (!sub_inner_attrs(x)) return false;
   while (!c.eof()) {
@@ -497,7 +495,7 @@ bool parse_match_arms(Ctx& x) {
 
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArm* `}`
 // An arm's body can be another `match` without any group between: this level counts itself.
-Shape parse_match(Ctx& x) {
+Shape parse_match(ParseCtx& x) {
   return x.p.nest(
       [&]() -> Shape {
         x.c.bump();  // `match`
@@ -512,7 +510,7 @@ Shape parse_match(Ctx& x) {
 
 // LoopExpression: LoopLabel? (`loop` Block | `while` Condition Block
 //                 | `for` Pattern `in` Expression Block | Block)
-Shape parse_loop(Ctx& x) {
+Shape parse_loop(ParseCtx& x) {
   Cursor& c = x.c;
   if (peek_labeled_expr(c)) c.bump_n(3);
   if (c.eat_ident("while") != kNoToken) {
@@ -538,7 +536,7 @@ Shape parse_loop(Ctx& x) {
 }
 
 // `let` Pattern `=` Scrutinee   -- the scrutinee stops before `&&` and `||`
-Shape parse_let(Ctx& x, ExprRestriction r) {
+Shape parse_let(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   c.bump();  // `let`
   if (!sub_pat(x, true)) return Failed{};
@@ -552,7 +550,7 @@ Shape parse_let(Ctx& x, ExprRestriction r) {
 
 // `break` LIFETIME? Expression? | `continue` LIFETIME? | `return` Expression?
 // | `yield` Expression?
-Shape parse_jump(Ctx& x, ExprRestriction r) {
+Shape parse_jump(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   bool is_continue = c.peek_ident("continue");
   bool takes_label = is_continue || c.peek_ident("break");
@@ -569,7 +567,7 @@ bool peek_macro_bang(const Cursor& c) {
 }
 
 // MacroInvocation tail: `!` DelimitedGroup
-bool parse_macro_tail(Ctx& x) {
+bool parse_macro_tail(ParseCtx& x) {
   Cursor& c = x.c;
   c.bump();  // `!`
   Lookahead look(c);
@@ -582,7 +580,7 @@ bool parse_macro_tail(Ctx& x) {
 }
 
 // PathExpression | MacroInvocation | StructExpression
-Shape parse_path_start(Ctx& x, ExprRestriction r) {
+Shape parse_path_start(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   PathId path = read_path(x, PathStyle::Expr);
   if (path == kNoNode) return Failed{};
@@ -602,7 +600,7 @@ Shape parse_path_start(Ctx& x, ExprRestriction r) {
 }
 
 // ArrayExpression: `[` (Expression (`,` Expression)* `,`? | Expression `;` Expression)? `]`
-bool parse_array_contents(Ctx& x) {
+bool parse_array_contents(ParseCtx& x) {
   Cursor& c = x.c;
   if (c.eof()) return true;
   if (!parse_inner_expr(x).ok) return false;
@@ -613,7 +611,7 @@ bool parse_array_contents(Ctx& x) {
 }
 
 // `async` `move`? BlockExpression, or an async closure
-Shape parse_async(Ctx& x, ExprRestriction r) {
+Shape parse_async(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   bool move = c.peek_nth_ident(1, "move");
   uint32_t after = move ? 2 : 1;
@@ -631,7 +629,7 @@ Shape parse_async(Ctx& x, ExprRestriction r) {
 }
 
 // Primary expressions introduced by a word.
-Shape parse_word(Ctx& x, ExprRestriction r, TextView w) {
+Shape parse_word(ParseCtx& x, ExprRestriction r, TextView w) {
   Cursor& c = x.c;
   if (w == "if") return parse_if(x);
   if (w == "match") return parse_match(x);
@@ -663,7 +661,7 @@ Shape parse_word(Ctx& x, ExprRestriction r, TextView w) {
 // PrimaryExpression: LITERAL | `true` | `false` | PathExpression | StructExpression
 //   | MacroInvocation | TupleExpression | GroupedExpression | ArrayExpression | BlockExpression
 //   | ClosureExpression | the keyword-led expressions (`if`, `match`, loops, jumps, `let`...)
-Shape parse_primary(Ctx& x, ExprRestriction r) {
+Shape parse_primary(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   if (c.eof()) return fail_here(x, "expected expression");
   const TokenStream& ts = c.stream();
@@ -727,7 +725,7 @@ bool peek_block_like(const Cursor& c) {
 // ends it unless `.` or `?` continues it, as in `match x {}.len()`; `m! {}` counts as one.
 // A statement that starts with a path reads it once: reading it again after a look-ahead
 // would double the work at every level of nesting inside it.
-Shape parse_stmt_like_expr(Ctx& x) {
+Shape parse_stmt_like_expr(ParseCtx& x) {
   Cursor& c = x.c;
   Shape head;
   if (peek_block_like(c)) {
@@ -812,7 +810,7 @@ void skip_item(Cursor& c) {
 }
 
 // LetStatement: `let` Pattern (`:` Type)? (`=` Expression (`else` BlockExpression)?)? `;`
-bool parse_let_stmt(Ctx& x) {
+bool parse_let_stmt(ParseCtx& x) {
   Cursor& c = x.c;
   c.bump();  // `let`
   if (!sub_pat(x, true)) return false;
@@ -829,7 +827,7 @@ bool parse_let_stmt(Ctx& x) {
 }
 
 // Statement: `;` | OuterAttribute* (LetStatement | Item | ExpressionStatement)
-bool parse_stmt(Ctx& x) {
+bool parse_stmt(ParseCtx& x) {
   Cursor& c = x.c;
   if (c.eat_punct(';') != kNoToken) return true;
   if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
@@ -845,7 +843,7 @@ bool parse_stmt(Ctx& x) {
 }
 
 // Statements, after the block's inner attributes
-bool parse_block_contents(Ctx& x) {
+bool parse_block_contents(ParseCtx& x) {
   if (!sub_inner_attrs(x)) return false;
   while (!x.c.eof()) {
     if (!parse_stmt(x)) return false;
@@ -854,7 +852,7 @@ bool parse_block_contents(Ctx& x) {
 }
 
 // BlockExpression: `{` InnerAttribute* Statements? `}`   -- at a brace group
-Shape parse_block_shape(Ctx& x) {
+Shape parse_block_shape(ParseCtx& x) {
   return x.p.nest(
       [&]() -> Shape {
         if (!in_group(x, [&] { return parse_block_contents(x); })) return Failed{};
@@ -863,7 +861,7 @@ Shape parse_block_shape(Ctx& x) {
       [&]() -> Shape { return fail(x, x.p.too_deep()); });
 }
 
-ExprId finish(Ctx& x, const Shape& shape, TokenIndex begin) {
+ExprId finish(ParseCtx& x, const Shape& shape, TokenIndex begin) {
   if (!shape.ok) return kNoNode;
   return x.p.ast.exprs.add(ExprNode{shape.kind, x.p.range_from(begin), shape.lit, shape.path});
 }
@@ -884,12 +882,12 @@ ExprId read_block(ParseCtx& x) {
 }
 
 Result<ExprId> parse_expr(Parser& p, ExprRestriction restriction) {
-  Ctx x(p);
+  ParseCtx x(p);
   return result_of(x, read_expr(x, restriction));
 }
 
 Result<ExprId> parse_block(Parser& p) {
-  Ctx x(p);
+  ParseCtx x(p);
   return result_of(x, read_block(x));
 }
 

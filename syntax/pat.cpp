@@ -14,9 +14,7 @@ namespace syntax {
 
 namespace {
 
-using Ctx = ParseCtx;
-
-Failure pat_fail_expected(Ctx& x, char a, char b) {
+Failure pat_fail_expected(ParseCtx& x, char a, char b) {
   Lookahead look(x.c);
   look.peek_punct(a);
   look.peek_punct(b);
@@ -29,13 +27,13 @@ PatNode make(PatKind kind) {
   return n;
 }
 
-PatId add(Ctx& x, PatNode node, TokenIndex begin) {
+PatId add(ParseCtx& x, PatNode node, TokenIndex begin) {
   node.range = x.p.range_from(begin);
   return x.p.ast.pats.add(std::move(node));
 }
 
 // A node with nothing but its kind and range.
-PatId add_leaf(Ctx& x, PatKind kind, TokenIndex begin) {
+PatId add_leaf(ParseCtx& x, PatKind kind, TokenIndex begin) {
   return add(x, make(kind), begin);
 }
 
@@ -64,7 +62,7 @@ bool peek_range_bound(const Cursor& c) {
 }
 
 // RangePatternBound: LITERAL | `-` LITERAL | PathExpression
-bool parse_range_bound(Ctx& x) {
+bool parse_range_bound(ParseCtx& x) {
   Cursor& c = x.c;
   if (c.peek_literal()) {
     c.bump();
@@ -80,7 +78,7 @@ bool parse_range_bound(Ctx& x) {
 
 // The rest of a range pattern after its low bound: (`..=` | `...`) Bound | `..` Bound?
 // Without an operator, the bound stands as a pattern of kind `kind`.
-PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
+PatId finish_range(ParseCtx& x, PatKind kind, PathId path, TokenIndex begin) {
   Cursor& c = x.c;
   if (c.peek_puncts("..=") || c.peek_puncts("...")) {
     c.bump_n(3);
@@ -99,7 +97,7 @@ PatId finish_range(Ctx& x, PatKind kind, PathId path, TokenIndex begin) {
 
 // (Pattern (`,` Pattern)* `,`?)?  -- inside the group at the cursor; tells whether any comma
 // was seen, which tells a tuple from a parenthesized pattern.
-bool parse_pat_list(Ctx& x, NodeList<PatId>& elems, bool& comma) {
+bool parse_pat_list(ParseCtx& x, NodeList<PatId>& elems, bool& comma) {
   Cursor& c = x.c;
   return in_group(x, [&]() -> bool {
     while (!c.eof()) {
@@ -115,7 +113,7 @@ bool parse_pat_list(Ctx& x, NodeList<PatId>& elems, bool& comma) {
 }
 
 // IdentifierPattern: `ref`? `mut`? IDENT (`@` PatternNoTopAlt)?
-PatId parse_binding(Ctx& x, bool allow_sub) {
+PatId parse_binding(ParseCtx& x, bool allow_sub) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   PatNode node = make(PatKind::Ident);
@@ -132,7 +130,7 @@ PatId parse_binding(Ctx& x, bool allow_sub) {
 
 // StructPatternFields: (OuterAttribute* (IDENT `:` Pattern | TUPLE_INDEX `:` Pattern
 //                      | `ref`? `mut`? IDENT) `,`)* (OuterAttribute* `..`)?
-bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
+bool parse_struct_fields(ParseCtx& x, NodeList<PatId>& fields) {
   Cursor& c = x.c;
   while (!c.eof()) {
     if (c.peek_punct('#') && !sub_outer_attrs(x)) return false;
@@ -157,7 +155,7 @@ bool parse_struct_fields(Ctx& x, NodeList<PatId>& fields) {
 }
 
 // PathPattern | TupleStructPattern | StructPattern | MacroInvocation | RangePattern
-PatId parse_path_pat(Ctx& x, TokenIndex begin) {
+PatId parse_path_pat(ParseCtx& x, TokenIndex begin) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Path);
   node.path = read_path(x, PathStyle::Expr);
@@ -188,7 +186,7 @@ PatId parse_path_pat(Ctx& x, TokenIndex begin) {
 }
 
 // TuplePattern | GroupedPattern | SlicePattern, at a parenthesis or bracket group
-PatId parse_group_pat(Ctx& x, TokenIndex begin) {
+PatId parse_group_pat(ParseCtx& x, TokenIndex begin) {
   bool paren = x.c.peek_group(Delimiter::Parenthesis);
   NodeList<PatId> elems;
   bool comma = false;
@@ -221,7 +219,7 @@ bool name_binds(const Cursor& c) {
 }
 
 // Every pattern without alternatives but references.
-PatId parse_pat_without_ref(Ctx& x) {
+PatId parse_pat_without_ref(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   if (c.eof()) return failure_here(x, "expected pattern");
@@ -272,7 +270,7 @@ PatId parse_pat_without_ref(Ctx& x) {
 
 // ReferencePattern: (`&` | `&&`) `mut`? PatternWithoutRange, where `&&` is two puncts; a run of
 // them is read in a loop and its nodes are built from the inside out.
-PatId parse_references(Ctx& x) {
+PatId parse_references(ParseCtx& x) {
   Cursor& c = x.c;
   struct Ref {
     TokenIndex begin;
@@ -306,7 +304,7 @@ PatId read_pat_no_top_alt(ParseCtx& x) {
 namespace {
 
 // The alternatives after the first, into an or-pattern.
-PatId parse_alternatives(Ctx& x, TokenIndex begin, PatId first) {
+PatId parse_alternatives(ParseCtx& x, TokenIndex begin, PatId first) {
   Cursor& c = x.c;
   PatNode node = make(PatKind::Or);
   node.elems.push_back(first);

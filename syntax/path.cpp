@@ -5,8 +5,6 @@ namespace syntax {
 
 namespace {
 
-using Ctx = ParseCtx;
-
 bool is_segment_keyword(TextView w) {
   return is_path_keyword(w);
 }
@@ -39,7 +37,8 @@ bool peek_binding_op(const Cursor& c, uint32_t n) {
 
 // GenericArgsBinding: IDENT GenericArgs? `=` Type | IDENT `=` Const
 // GenericArgsBounds: IDENT GenericArgs? `:` TypeParamBounds      (the name is already read)
-VORNIX_NOINLINE bool read_binding(Ctx& x, TokenIndex ident, TokenIndex begin, GenericArg& arg) {
+VORNIX_NOINLINE bool read_binding(ParseCtx& x, TokenIndex ident, TokenIndex begin,
+                                  GenericArg& arg) {
   Cursor& c = x.c;
   arg = GenericArg{GenericArgKind::Constraint, {}, ident};
   if (c.eat_punct(':') != kNoToken) {
@@ -61,7 +60,7 @@ VORNIX_NOINLINE bool read_binding(Ctx& x, TokenIndex ident, TokenIndex begin, Ge
 }
 
 // GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
-VORNIX_NOINLINE bool read_generic_arg(Ctx& x, GenericArg& arg) {
+VORNIX_NOINLINE bool read_generic_arg(ParseCtx& x, GenericArg& arg) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   arg = GenericArg{GenericArgKind::Type, {}};
@@ -95,7 +94,7 @@ VORNIX_NOINLINE bool read_generic_arg(Ctx& x, GenericArg& arg) {
 }
 
 // ParenthesizedArgs: `(` (Type (`,` Type)* `,`?)? `)` (`->` TypeNoBounds)?
-VORNIX_NOINLINE GenericArgsId read_parenthesized_args(Ctx& x) {
+VORNIX_NOINLINE GenericArgsId read_parenthesized_args(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   GenericArgsNode node;
@@ -120,7 +119,7 @@ VORNIX_NOINLINE GenericArgsId read_parenthesized_args(Ctx& x) {
 }
 
 // QualifiedPathType: `<` Type (`as` TypePath)? `>`, then `::` and the segments.
-VORNIX_NOINLINE bool read_qself(Ctx& x, PathId id) {
+VORNIX_NOINLINE bool read_qself(ParseCtx& x, PathId id) {
   Cursor& c = x.c;
   c.bump();  // `<`
   TypeId self_type = read_type(x);
@@ -147,14 +146,14 @@ VORNIX_NOINLINE bool read_qself(Ctx& x, PathId id) {
   return peek_path_sep(c) || failure_here(x, "expected `::`");
 }
 
-VORNIX_COLD Failure expected_comma_or_close(Ctx& x) {
+VORNIX_COLD Failure expected_comma_or_close(ParseCtx& x) {
   Lookahead look(x.c);
   look.peek_punct(',');
   look.peek_punct('>');
   return failure(x, look.error());
 }
 
-VORNIX_COLD Failure keyword_segment_error(Ctx& x, TokenIndex ident) {
+VORNIX_COLD Failure keyword_segment_error(ParseCtx& x, TokenIndex ident) {
   const TokenStream& ts = x.c.stream();
   return failure(x, MacroError::at_span(
                         ts.span(ident),
@@ -163,7 +162,7 @@ VORNIX_COLD Failure keyword_segment_error(Ctx& x, TokenIndex ident) {
 
 // The arguments of the segment just read, where the style lets it have them: kNoNode for
 // none, and for a failure (the error kept).
-VORNIX_NOINLINE GenericArgsId read_segment_args(Ctx& x, PathStyle style) {
+VORNIX_NOINLINE GenericArgsId read_segment_args(ParseCtx& x, PathStyle style) {
   Cursor& c = x.c;
   bool turbofish = c.peek_puncts("::") && c.peek_nth_punct(2, '<');
   if (style == PathStyle::Type) {

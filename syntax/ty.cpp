@@ -5,8 +5,6 @@ namespace syntax {
 
 namespace {
 
-using Ctx = ParseCtx;
-
 // The parse functions of the alternatives are kept out of line: clang, when it optimises the
 // parsers (the tests' and the tool's builds), otherwise inlines them into the dispatcher and
 // compiles them slower (measured at -Og, see bench/README.md).
@@ -19,15 +17,15 @@ TypeNode make(TypeKind kind) {
   return TypeNode{kind, {}};
 }
 
-TypeId add(Ctx& x, TypeNode node, TokenIndex begin) {
+TypeId add(ParseCtx& x, TypeNode node, TokenIndex begin) {
   node.range = x.p.range_from(begin);
   return x.p.ast.types.add(std::move(node));
 }
 
 // A node with at most an element and a mutability token, built here so that the recursive
 // callers keep no node of their own.
-VORNIX_NOINLINE TypeId add_simple(Ctx& x, TypeKind kind, TokenIndex begin, TypeId elem = kNoNode,
-                                  TokenIndex mutability = kNoToken) {
+VORNIX_NOINLINE TypeId add_simple(ParseCtx& x, TypeKind kind, TokenIndex begin,
+                                  TypeId elem = kNoNode, TokenIndex mutability = kNoToken) {
   TypeNode node = make(kind);
   node.elem = elem;
   node.mutability = mutability;
@@ -47,10 +45,10 @@ bool peek_bound_start(const Cursor& c) {
          peek_keyword_free_ident(c);
 }
 
-TypeId read_type_impl(Ctx& x, Plus plus);
+TypeId read_type_impl(ParseCtx& x, Plus plus);
 
 // TraitBound: `?`? (`~` `const` | `const`)? `async`? ForLifetimes? TypePath
-VORNIX_NOINLINE bool read_trait_bound(Ctx& x) {
+VORNIX_NOINLINE bool read_trait_bound(ParseCtx& x) {
   Cursor& c = x.c;
   c.eat_punct('?');
   if (c.peek_punct('~') && c.peek_nth_ident(1, "const")) {
@@ -65,18 +63,18 @@ VORNIX_NOINLINE bool read_trait_bound(Ctx& x) {
 }
 
 // `(` TraitBound `)`
-VORNIX_NOINLINE bool read_paren_bound(Ctx& x) {
+VORNIX_NOINLINE bool read_paren_bound(ParseCtx& x) {
   return in_group(x, [&] { return read_trait_bound(x); });
 }
 
 // `use` GenericArgs
-VORNIX_NOINLINE bool read_use_bound(Ctx& x) {
+VORNIX_NOINLINE bool read_use_bound(ParseCtx& x) {
   x.c.bump();
   return read_generic_args(x) != kNoNode;
 }
 
 // TypeParamBound: Lifetime | TraitBound | `(` TraitBound `)` | `use` GenericArgs
-bool read_bound(Ctx& x) {
+bool read_bound(ParseCtx& x) {
   Cursor& c = x.c;
   if (c.peek_lifetime()) {
     c.bump_n(2);
@@ -88,7 +86,7 @@ bool read_bound(Ctx& x) {
 }
 
 // (`+` TypeParamBound)* `+`?   -- after a first bound; a `+` followed by no bound ends the list.
-VORNIX_NOINLINE bool read_more_bounds(Ctx& x) {
+VORNIX_NOINLINE bool read_more_bounds(ParseCtx& x) {
   Cursor& c = x.c;
   while (c.peek_punct('+')) {
     c.bump();
@@ -99,7 +97,7 @@ VORNIX_NOINLINE bool read_more_bounds(Ctx& x) {
 }
 
 // ImplTraitType: `impl` TypeParamBounds; TraitObjectType: `dyn` TypeParamBounds
-VORNIX_NOINLINE TypeId read_bounded(Ctx& x, TypeKind kind, Plus plus) {
+VORNIX_NOINLINE TypeId read_bounded(ParseCtx& x, TypeKind kind, Plus plus) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();  // `impl` or `dyn`
@@ -110,7 +108,7 @@ VORNIX_NOINLINE TypeId read_bounded(Ctx& x, TypeKind kind, Plus plus) {
 }
 
 // `&` Lifetime? `mut`? TypeNoBounds
-VORNIX_NOINLINE TypeId read_reference(Ctx& x) {
+VORNIX_NOINLINE TypeId read_reference(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();
@@ -122,7 +120,7 @@ VORNIX_NOINLINE TypeId read_reference(Ctx& x) {
 }
 
 // `*` (`mut` | `const`) TypeNoBounds
-VORNIX_NOINLINE TypeId read_ptr(Ctx& x) {
+VORNIX_NOINLINE TypeId read_ptr(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   c.bump();
@@ -136,7 +134,7 @@ VORNIX_NOINLINE TypeId read_ptr(Ctx& x) {
 }
 
 // `[` Type `]` | `[` Type `;` Expression `]`
-VORNIX_NOINLINE TypeId read_slice_or_array(Ctx& x) {
+VORNIX_NOINLINE TypeId read_slice_or_array(ParseCtx& x) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Slice);
@@ -155,7 +153,7 @@ VORNIX_NOINLINE TypeId read_slice_or_array(Ctx& x) {
 }
 
 // `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`; `(Trait) + Bound` is a trait object.
-VORNIX_NOINLINE TypeId read_paren_or_tuple(Ctx& x, Plus plus) {
+VORNIX_NOINLINE TypeId read_paren_or_tuple(ParseCtx& x, Plus plus) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   TypeNode node = make(TypeKind::Tuple);
@@ -189,7 +187,7 @@ VORNIX_NOINLINE TypeId read_paren_or_tuple(Ctx& x, Plus plus) {
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //                   `(` (MaybeNamedParam `,`)* (MaybeNamedParam | OuterAttribute* `...`)? `)`
 //                   (`->` TypeNoBounds)?
-VORNIX_NOINLINE TypeId read_bare_fn(Ctx& x, TokenIndex begin) {
+VORNIX_NOINLINE TypeId read_bare_fn(ParseCtx& x, TokenIndex begin) {
   Cursor& c = x.c;
   c.eat_ident("unsafe");
   if (c.eat_ident("extern") != kNoToken && c.peek_literal()) c.bump();
@@ -220,7 +218,7 @@ VORNIX_NOINLINE TypeId read_bare_fn(Ctx& x, TokenIndex begin) {
 }
 
 // `for<'a>` starts a bare function type or a bare trait object.
-VORNIX_NOINLINE TypeId read_for_type(Ctx& x, Plus plus) {
+VORNIX_NOINLINE TypeId read_for_type(ParseCtx& x, Plus plus) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   if (!read_for_lifetimes(x)) return kNoNode;
@@ -242,7 +240,7 @@ VORNIX_NOINLINE TypeId read_for_type(Ctx& x, Plus plus) {
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
 // What follows the path of a path type: `!` and a group make a macro, `+` a trait object.
-VORNIX_NOINLINE TypeId finish_path_type(Ctx& x, PathId path, TokenIndex begin, Plus plus) {
+VORNIX_NOINLINE TypeId finish_path_type(ParseCtx& x, PathId path, TokenIndex begin, Plus plus) {
   Cursor& c = x.c;
   TypeNode node = make(TypeKind::Path);
   node.path = path;
@@ -269,7 +267,7 @@ VORNIX_NOINLINE TypeId finish_path_type(Ctx& x, PathId path, TokenIndex begin, P
 }
 
 // TypePath | QualifiedPathInType | MacroInvocation | a bare trait object `Trait + Bound`
-VORNIX_NOINLINE TypeId read_path_type(Ctx& x, Plus plus) {
+VORNIX_NOINLINE TypeId read_path_type(ParseCtx& x, Plus plus) {
   TokenIndex begin = x.c.pos();
   PathId path = read_path(x, PathStyle::Type);
   if (path == kNoNode) return kNoNode;
@@ -277,7 +275,7 @@ VORNIX_NOINLINE TypeId read_path_type(Ctx& x, Plus plus) {
 }
 
 // A `+` after a type that cannot take bounds: rustc reports the whole construct.
-VORNIX_COLD Failure plus_error(Ctx& x, TypeId type, TokenIndex begin) {
+VORNIX_COLD Failure plus_error(ParseCtx& x, TypeId type, TokenIndex begin) {
   TypeKind kind = x.p.ast.types[type].kind;
   const char* message =
       kind == TypeKind::Reference || kind == TypeKind::Ptr || kind == TypeKind::BareFn
@@ -288,7 +286,7 @@ VORNIX_COLD Failure plus_error(Ctx& x, TypeId type, TokenIndex begin) {
 }
 
 // `!`, `_`, and the bare trait objects that start with `?Trait` or a lifetime: `'a + Send`.
-VORNIX_NOINLINE TypeId read_other_type(Ctx& x, Plus plus) {
+VORNIX_NOINLINE TypeId read_other_type(ParseCtx& x, Plus plus) {
   Cursor& c = x.c;
   TokenIndex begin = c.pos();
   if (c.peek_punct('!') && !c.peek_puncts("!=")) {
@@ -307,7 +305,7 @@ VORNIX_NOINLINE TypeId read_other_type(Ctx& x, Plus plus) {
 }
 
 // Only dispatches, so that each call is a tail call and costs the recursion no frame.
-TypeId read_type_kind(Ctx& x, Plus plus) {
+TypeId read_type_kind(ParseCtx& x, Plus plus) {
   Cursor& c = x.c;
   if (c.peek_punct('&')) return read_reference(x);
   if (c.peek_punct('*')) return read_ptr(x);
@@ -326,7 +324,7 @@ TypeId read_type_kind(Ctx& x, Plus plus) {
 }
 
 // Type, with or without the right to take `+ Bound`.
-TypeId read_type_impl(Ctx& x, Plus plus) {
+TypeId read_type_impl(ParseCtx& x, Plus plus) {
   return x.p.nest(
       [&]() -> TypeId {
         TokenIndex begin = x.c.pos();
