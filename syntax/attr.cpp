@@ -43,24 +43,29 @@ bool peek_inner_attribute(const Cursor& c) {
          c.stream().delimiter(c.peek_nth(2)) == Delimiter::Bracket;
 }
 
-bool read_outer_attributes(ParseCtx& x, Vec<Attribute>& out) {
-  // A `#` that is not followed by `!` starts an outer attribute; a malformed one is an error
-  // here rather than a surprise for whatever parses next.
-  while (x.c.peek_punct('#') && !x.c.peek_nth_punct(1, '!')) {
+namespace {
+
+// The attributes of one style at the cursor. A `#` followed by `!` starts an inner attribute,
+// any other `#` an outer one; a malformed one is an error here rather than a surprise for
+// whatever parses next.
+bool read_attributes(ParseCtx& x, AttrStyle style, Vec<Attribute>& out) {
+  const bool inner = style == AttrStyle::Inner;
+  while (x.c.peek_punct('#') && x.c.peek_nth_punct(1, '!') == inner) {
     Attribute attr;
-    if (!read_attribute(x, AttrStyle::Outer, attr)) return false;
+    if (!read_attribute(x, style, attr)) return false;
     out.push_back(attr);
   }
   return true;
 }
 
+}  // namespace
+
+bool read_outer_attributes(ParseCtx& x, Vec<Attribute>& out) {
+  return read_attributes(x, AttrStyle::Outer, out);
+}
+
 bool read_inner_attributes(ParseCtx& x, Vec<Attribute>& out) {
-  while (x.c.peek_punct('#') && x.c.peek_nth_punct(1, '!')) {
-    Attribute attr;
-    if (!read_attribute(x, AttrStyle::Inner, attr)) return false;
-    out.push_back(attr);
-  }
-  return true;
+  return read_attributes(x, AttrStyle::Inner, out);
 }
 
 Result<Attribute> parse_outer_attribute(Parser& p) {

@@ -134,6 +134,9 @@ bool can_begin_expr(const Cursor& c, ExprRestriction r) {
 
 // What the caller of a sub-expression needs to know about it.
 struct Shape {
+  Shape() = default;
+  Shape(Failure /*failed*/) : ok(false) {}  // NOLINT: a failed step converts by design
+
   ExprKind kind = ExprKind::Other;
   bool ok = true;
   bool block_like = false;  // a block, `if`, `match`, loop, or brace macro: ends a statement
@@ -147,27 +150,10 @@ Shape other(bool block_like = false) {
   return s;
 }
 
-// The value of a failed step: false, or a failed Shape.
-struct Failed {
-  operator bool() const { return false; }  // NOLINT: converts by design
-  operator Shape() const {                 // NOLINT
-    Shape s;
-    s.ok = false;
-    return s;
-  }
-};
-
-Failed fail(ParseCtx& x, MacroError e) {
-  keep_error(x, std::move(e));
-  return {};
-}
-Failed fail_here(ParseCtx& x, const char* message) {
-  return fail(x, x.c.error(message));
-}
-Failed fail_expected(ParseCtx& x, std::initializer_list<TextView> puncts) {
+Failure fail_expected(ParseCtx& x, std::initializer_list<TextView> puncts) {
   Lookahead look(x.c);
   for (TextView s : puncts) look.peek_puncts(s);
-  return fail(x, look.error());
+  return failure(x, look.error());
 }
 
 // Calls into the other grammar areas, which keep their errors in the same context.
@@ -193,7 +179,7 @@ bool peek_brace_at(const Cursor& c, uint32_t n) {
 
 bool expect_brace(ParseCtx& x) {
   if (x.c.peek_group(Delimiter::Brace)) return true;
-  return fail_here(x, "expected curly braces");
+  return failure_here(x, "expected curly braces");
 }
 
 Shape parse_assoc(ParseCtx& x, ExprRestriction r, Prec min);
@@ -215,7 +201,7 @@ bool parse_expr_list(ParseCtx& x) {
   while (!x.c.eof()) {
     if (!parse_inner_expr(x).ok) return false;
     if (x.c.eof()) break;
-    if (x.c.eat_punct(',') == kNoToken) return fail_here(x, "expected `,`");
+    if (x.c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
   }
   return true;
 }
@@ -231,17 +217,17 @@ Shape parse_assoc(ParseCtx& x, ExprRestriction r, Prec min) {
       [&]() -> Shape {
         if (min <= Prec::Range && x.c.peek_puncts("..")) {
           // RangeToExpr: `..` Expression? | `..=` Expression
-          if (x.c.peek_puncts("...")) return fail_here(x, "expected expression");
+          if (x.c.peek_puncts("...")) return failure_here(x, "expected expression");
           bool inclusive = x.c.peek_puncts("..=");
           x.c.bump_n(inclusive ? 3 : 2);
           if ((inclusive || can_begin_expr(x.c, r)) && !parse_operand(x, r, Prec::Or).ok) {
-            return Failed{};
+            return Failure{};
           }
           return parse_assoc_rest(x, r, Prec::Assign > min ? Prec::Assign : min, other());
         }
         return parse_operand(x, r, min);
       },
-      [&]() -> Shape { return fail(x, x.p.too_deep()); });
+      [&]() -> Shape { return failure(x, x.p.too_deep()); });
 }
 
 // An operand and the operators after it that bind at least `min`. Called directly for the
@@ -261,7 +247,7 @@ Shape parse_assoc_rest(ParseCtx& x, ExprRestriction r, Prec min, Shape lhs) {
     lhs = other();
     if (op->prec == Prec::Cast) {
       x.c.bump();
-      if (!sub_type(x, false)) return Failed{};
+      if (!sub_type(x, false)) return Failure{};
       continue;
     }
     x.c.bump_n(op->len);
@@ -283,7 +269,7 @@ Shape parse_assoc_rest(ParseCtx& x, ExprRestriction r, Prec min, Shape lhs) {
         if (rhs.ok) {
           Opt<BinOp> after = peek_binop(x.c);
           if (after && after->prec == Prec::Compare) {
-            return fail_here(x, "comparison operators cannot be chained");
+            return failure_here(x, "comparison operators cannot be chained");
           }
         }
         break;
@@ -303,7 +289,7 @@ Shape parse_unary(ParseCtx& x, ExprRestriction r) {
   for (;; prefixed = true) {
     if (c.peek_punct('#')) {
       if (!peek_outer_attribute(c)) break;
-      if (!sub_outer_attrs(x)) return Failed{};
+      if (!sub_outer_attrs(x)) return Failure{};
     } else if (c.peek_punct('-') || c.peek_punct('!') || c.peek_punct('*')) {
       c.bump();
     } else if (c.peek_punct('&')) {
@@ -354,13 +340,13 @@ bool parse_dot_member(ParseCtx& x) {
     return true;
   }
   if (!c.peek_ident() || is_keyword(ts.text(c.peek()))) {
-    return fail_here(x, "expected identifier, `await` or a tuple index");
+    return failure_here(x, "expected identifier, `await` or a tuple index");
   }
   c.bump();
   if (c.peek_puncts("::")) {
     c.bump_n(2);
     if (read_generic_args(x) == kNoNode) return false;
-    if (!c.peek_group(Delimiter::Parenthesis)) return fail_here(x, "expected parentheses");
+    if (!c.peek_group(Delimiter::Parenthesis)) return failure_here(x, "expected parentheses");
   }
   return !c.peek_group(Delimiter::Parenthesis) || parse_delimited_expr_list(x);
 }
@@ -373,11 +359,11 @@ Shape parse_postfix_rest(ParseCtx& x, Shape e) {
       c.bump();
     } else if (c.peek_punct('.') && !c.peek_puncts("..")) {
       c.bump();
-      if (!parse_dot_member(x)) return Failed{};
+      if (!parse_dot_member(x)) return Failure{};
     } else if (c.peek_group(Delimiter::Parenthesis)) {
-      if (!parse_delimited_expr_list(x)) return Failed{};
+      if (!parse_delimited_expr_list(x)) return Failure{};
     } else if (c.peek_group(Delimiter::Bracket)) {
-      if (!in_group(x, [&] { return parse_inner_expr(x).ok; })) return Failed{};
+      if (!in_group(x, [&] { return parse_inner_expr(x).ok; })) return Failure{};
     } else {
       return e;
     }
@@ -397,16 +383,16 @@ bool parse_struct_fields(ParseCtx& x) {
     bool named = c.peek_ident();
     if (!named &&
         !(c.peek_literal() && classify_literal(c.stream().text(c.peek())) == LitKind::Int)) {
-      return fail_here(x, "expected identifier");
+      return failure_here(x, "expected identifier");
     }
     c.bump();
     if (c.eat_punct(':') != kNoToken) {
       if (!parse_inner_expr(x).ok) return false;
     } else if (!named) {
-      return fail_here(x, "expected `:`");
+      return failure_here(x, "expected `:`");
     }
     if (c.eof()) break;
-    if (c.eat_punct(',') == kNoToken) return fail_here(x, "expected `,`");
+    if (c.eat_punct(',') == kNoToken) return failure_here(x, "expected `,`");
   }
   return true;
 }
@@ -432,10 +418,10 @@ Shape parse_closure(ParseCtx& x, ExprRestriction r) {
   c.eat_ident("move");
   if (c.eat_puncts("||") == kNoToken) {
     if (c.eat_punct('|') == kNoToken) return fail_expected(x, {"|", "||"});
-    if (!parse_closure_params(x)) return Failed{};
+    if (!parse_closure_params(x)) return Failure{};
   }
   if (c.eat_puncts("->") != kNoToken) {
-    if (!sub_type(x, true) || !expect_brace(x)) return Failed{};
+    if (!sub_type(x, true) || !expect_brace(x)) return Failure{};
     return parse_block_shape(x);
   }
   Shape body = parse_assoc(x, r, Prec::Assign);
@@ -456,16 +442,16 @@ Shape parse_if(ParseCtx& x) {
   Cursor& c = x.c;
   do {
     c.bump();  // `if`
-    if (!parse_condition_and_block(x)) return Failed{};
+    if (!parse_condition_and_block(x)) return Failure{};
     if (c.eat_ident("else") == kNoToken) return other(true);
   } while (c.peek_ident("if"));
   if (!c.peek_group(Delimiter::Brace)) {
     Lookahead look(c);
     look.peek_group(Delimiter::Brace);
     look.peek_ident("if");
-    return fail(x, look.error());
+    return failure(x, look.error());
   }
-  if (!parse_block_shape(x).ok) return Failed{};
+  if (!parse_block_shape(x).ok) return Failure{};
   return other(true);
 }
 
@@ -482,7 +468,7 @@ bool parse_match_arms(ParseCtx& x) {
       look.peek_puncts("=>");
       look.peek_ident("if");
       look.peek_punct('|');
-      return fail(x, look.error());
+      return failure(x, look.error());
     }
     Shape body = parse_stmt_like_expr(x);
     if (!body.ok) return false;
@@ -501,11 +487,11 @@ Shape parse_match(ParseCtx& x) {
         x.c.bump();  // `match`
         if (!parse_assoc(x, ExprRestriction::NoStruct, Prec::Assign).ok || !expect_brace(x) ||
             !in_group(x, [&] { return parse_match_arms(x); })) {
-          return Failed{};
+          return Failure{};
         }
         return other(true);
       },
-      [&]() -> Shape { return fail(x, x.p.too_deep()); });
+      [&]() -> Shape { return failure(x, x.p.too_deep()); });
 }
 
 // LoopExpression: LoopLabel? (`loop` Block | `while` Condition Block
@@ -514,13 +500,13 @@ Shape parse_loop(ParseCtx& x) {
   Cursor& c = x.c;
   if (peek_labeled_expr(c)) c.bump_n(3);
   if (c.eat_ident("while") != kNoToken) {
-    if (!parse_condition_and_block(x)) return Failed{};
+    if (!parse_condition_and_block(x)) return Failure{};
     return other(true);
   }
   if (c.eat_ident("for") != kNoToken) {
-    if (!sub_pat(x, true)) return Failed{};
-    if (c.eat_ident("in") == kNoToken) return fail_here(x, "expected `in`");
-    if (!parse_condition_and_block(x)) return Failed{};
+    if (!sub_pat(x, true)) return Failure{};
+    if (c.eat_ident("in") == kNoToken) return failure_here(x, "expected `in`");
+    if (!parse_condition_and_block(x)) return Failure{};
     return other(true);
   }
   if (c.eat_ident("loop") == kNoToken && !c.peek_group(Delimiter::Brace)) {
@@ -529,9 +515,9 @@ Shape parse_loop(ParseCtx& x) {
     look.peek_ident("while");
     look.peek_ident("for");
     look.peek_group(Delimiter::Brace);
-    return fail(x, look.error());
+    return failure(x, look.error());
   }
-  if (!expect_brace(x) || !parse_block_shape(x).ok) return Failed{};
+  if (!expect_brace(x) || !parse_block_shape(x).ok) return Failure{};
   return other(true);
 }
 
@@ -539,12 +525,12 @@ Shape parse_loop(ParseCtx& x) {
 Shape parse_let(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   c.bump();  // `let`
-  if (!sub_pat(x, true)) return Failed{};
+  if (!sub_pat(x, true)) return Failure{};
   if (!c.peek_punct('=') || c.peek_puncts("==") || c.peek_puncts("=>")) {
-    return fail_here(x, "expected `=`");
+    return failure_here(x, "expected `=`");
   }
   c.bump();
-  if (!parse_assoc(x, r, Prec::Compare).ok) return Failed{};
+  if (!parse_assoc(x, r, Prec::Compare).ok) return Failure{};
   return other();
 }
 
@@ -557,7 +543,7 @@ Shape parse_jump(ParseCtx& x, ExprRestriction r) {
   c.bump();
   if (takes_label && peek_label(c) && !peek_labeled_expr(c)) c.bump_n(2);
   if (!is_continue && can_begin_expr(c, r) && !parse_assoc(x, r, Prec::Assign).ok) {
-    return Failed{};
+    return Failure{};
   }
   return other();
 }
@@ -576,21 +562,21 @@ bool parse_macro_tail(ParseCtx& x) {
     c.bump();
     return true;
   }
-  return fail(x, look.error());
+  return failure(x, look.error());
 }
 
 // PathExpression | MacroInvocation | StructExpression
 Shape parse_path_start(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
   PathId path = read_path(x, PathStyle::Expr);
-  if (path == kNoNode) return Failed{};
+  if (path == kNoNode) return Failure{};
   if (peek_macro_bang(c)) {
     bool brace = peek_brace_at(c, 1);
-    if (!parse_macro_tail(x)) return Failed{};
+    if (!parse_macro_tail(x)) return Failure{};
     return other(brace);
   }
   if (c.peek_group(Delimiter::Brace) && r != ExprRestriction::NoStruct) {
-    if (!in_group(x, [&] { return parse_struct_fields(x); })) return Failed{};
+    if (!in_group(x, [&] { return parse_struct_fields(x); })) return Failure{};
     return other();
   }
   Shape s;
@@ -625,7 +611,7 @@ Shape parse_async(ParseCtx& x, ExprRestriction r) {
   look.peek_group(Delimiter::Brace);
   look.peek_punct('|');
   if (!move) look.peek_ident("move");
-  return fail(x, look.error());
+  return failure(x, look.error());
 }
 
 // Primary expressions introduced by a word.
@@ -638,7 +624,7 @@ Shape parse_word(ParseCtx& x, ExprRestriction r, TextView w) {
     if (!c.peek_nth_punct(1, '<')) return parse_loop(x);
     // ClosureBinder: `for` GenericParams, then the closure
     c.bump();
-    if (!sub_generic_params(x)) return Failed{};
+    if (!sub_generic_params(x)) return Failure{};
     return parse_closure(x, r);
   }
   if (w == "let") return parse_let(x, r);
@@ -647,14 +633,14 @@ Shape parse_word(ParseCtx& x, ExprRestriction r, TextView w) {
   if (w == "async") return parse_async(x, r);
   if (w == "unsafe" || w == "const") {
     c.bump();
-    if (!expect_brace(x)) return Failed{};
+    if (!expect_brace(x)) return Failure{};
     return parse_block_shape(x);
   }
   if (w == "_") {
     c.bump();
     return other();
   }
-  if (is_keyword(w) && !is_path_keyword(w)) return fail_here(x, "expected expression");
+  if (is_keyword(w) && !is_path_keyword(w)) return failure_here(x, "expected expression");
   return parse_path_start(x, r);
 }
 
@@ -663,7 +649,7 @@ Shape parse_word(ParseCtx& x, ExprRestriction r, TextView w) {
 //   | ClosureExpression | the keyword-led expressions (`if`, `match`, loops, jumps, `let`...)
 Shape parse_primary(ParseCtx& x, ExprRestriction r) {
   Cursor& c = x.c;
-  if (c.eof()) return fail_here(x, "expected expression");
+  if (c.eof()) return failure_here(x, "expected expression");
   const TokenStream& ts = c.stream();
   TokenIndex i = c.peek();
   Shape s;
@@ -686,10 +672,10 @@ Shape parse_primary(ParseCtx& x, ExprRestriction r) {
     case TokenKind::Group:
       switch (ts.delimiter(i)) {
         case Delimiter::Parenthesis:  // TupleExpression | GroupedExpression
-          if (!parse_delimited_expr_list(x)) return Failed{};
+          if (!parse_delimited_expr_list(x)) return Failure{};
           return other();
         case Delimiter::Bracket:
-          if (!in_group(x, [&] { return parse_array_contents(x); })) return Failed{};
+          if (!in_group(x, [&] { return parse_array_contents(x); })) return Failure{};
           return other();
         case Delimiter::Brace:
           return parse_block_shape(x);
@@ -703,7 +689,7 @@ Shape parse_primary(ParseCtx& x, ExprRestriction r) {
       if (c.peek_puncts("::") || c.peek_punct('<')) return parse_path_start(x, r);
       break;
   }
-  return fail_here(x, "expected expression");
+  return failure_here(x, "expected expression");
 }
 
 // Block-like expressions that end a statement (and a match arm) by themselves.
@@ -823,7 +809,7 @@ bool parse_let_stmt(ParseCtx& x) {
     }
   }
   if (c.eat_punct(';') != kNoToken) return true;
-  return fail_here(x, "expected `;`");
+  return failure_here(x, "expected `;`");
 }
 
 // Statement: `;` | OuterAttribute* (LetStatement | Item | ExpressionStatement)
@@ -839,7 +825,7 @@ bool parse_stmt(ParseCtx& x) {
   Shape e = parse_stmt_like_expr(x);
   if (!e.ok) return false;
   if (c.eat_punct(';') != kNoToken || c.eof() || e.block_like) return true;
-  return fail_here(x, "expected `;`");
+  return failure_here(x, "expected `;`");
 }
 
 // Statements, after the block's inner attributes
@@ -855,10 +841,10 @@ bool parse_block_contents(ParseCtx& x) {
 Shape parse_block_shape(ParseCtx& x) {
   return x.p.nest(
       [&]() -> Shape {
-        if (!in_group(x, [&] { return parse_block_contents(x); })) return Failed{};
+        if (!in_group(x, [&] { return parse_block_contents(x); })) return Failure{};
         return other(true);
       },
-      [&]() -> Shape { return fail(x, x.p.too_deep()); });
+      [&]() -> Shape { return failure(x, x.p.too_deep()); });
 }
 
 ExprId finish(ParseCtx& x, const Shape& shape, TokenIndex begin) {

@@ -145,10 +145,4 @@ Result<TokenRange> parse_where_clause(Parser& p) {
   return result_of(x, range);
 }
 
-Status parse_for_lifetimes(Parser& p) {
-  ParseCtx x(p);
-  read_for_lifetimes(x);
-  return status_of(x);
-}
-
 }  // namespace syntax

@@ -28,7 +28,8 @@ inline bool keep_error(ParseCtx& x, MacroError e) {
   return false;
 }
 
-// The value of a failed step once its error is kept: false, or no node of any kind.
+// The value of a failed step once its error is kept: false, or no node of any kind (and a
+// failed shape of an expression, expr.cpp).
 struct Failure {
   operator bool() const { return false; }  // NOLINT: converts by design
   template <class Id>
@@ -81,12 +82,15 @@ bool in_group(ParseCtx& x, F&& parse) {
 bool read_outer_attributes(ParseCtx& x, Vec<Attribute>& out);
 bool read_inner_attributes(ParseCtx& x, Vec<Attribute>& out);
 bool read_meta(ParseCtx& x, Meta& meta);
-// ty.cpp: Type, TypeNoBounds, TypeParamBounds, and TypeParamBounds? after a `:`
+// ty.cpp: Type, TypeNoBounds, TypeParamBounds: TypeParamBound (`+` TypeParamBound)* `+`?, and
+// TypeParamBounds? (after the `:` of a generic parameter, where predicate or constraint)
 TypeId read_type(ParseCtx& x);
 TypeId read_type_no_bounds(ParseCtx& x);
 bool read_type_param_bounds(ParseCtx& x);
 bool read_opt_type_param_bounds(ParseCtx& x);
-// path.cpp: Path, GenericArgs, GenericArgsConst
+// path.cpp: Path, GenericArgs: `<` (GenericArg (`,` GenericArg)* `,`?)? `>`, and
+// GenericArgsConst: BlockExpression | LiteralExpression | `-` LiteralExpression (also `true`,
+// `false`), the value of a const generic argument or default
 PathId read_path(ParseCtx& x, PathStyle style);
 GenericArgsId read_generic_args(ParseCtx& x);
 ExprId read_const_arg(ParseCtx& x);

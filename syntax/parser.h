@@ -139,30 +139,19 @@ enum class PathStyle : uint8_t {
 };
 // Path: `::`? PathSegment (`::` PathSegment)*   |  QualifiedPath
 Result<PathId> parse_path(Parser& p, PathStyle style);
-// GenericArgs: `<` (GenericArg (`,` GenericArg)* `,`?)? `>`
-Result<GenericArgsId> parse_generic_args(Parser& p);
 [[nodiscard]] bool peek_path_start(const Cursor& c);
-// GenericArgsConst: BlockExpression | LiteralExpression | `-` LiteralExpression   (also `true`,
-// `false`); the value of a const generic argument or default.
-Result<ExprId> parse_const_arg(Parser& p);
 
 // ty.cpp ----------------------------------------------------------------------------------------
 // Type: TypeNoBounds | ImplTraitType | TraitObjectType
 Result<TypeId> parse_type(Parser& p);
 // TypeNoBounds: the forms that cannot take `+ Bound`
 Result<TypeId> parse_type_no_bounds(Parser& p);
-// TypeParamBounds: TypeParamBound (`+` TypeParamBound)* `+`?
-Status parse_type_param_bounds(Parser& p);
-// TypeParamBounds?   -- after the `:` of a generic parameter, where predicate or constraint
-Status parse_opt_type_param_bounds(Parser& p);
 
 // generics.cpp ----------------------------------------------------------------------------------
 // GenericParams: `<` (GenericParam (`,` GenericParam)* `,`?)? `>`
 Result<TokenRange> parse_generic_params(Parser& p);
 // WhereClause: `where` (WhereClauseItem `,`)* WhereClauseItem?
 Result<TokenRange> parse_where_clause(Parser& p);
-// ForLifetimes: `for` GenericParams
-Status parse_for_lifetimes(Parser& p);
 
 // sig.cpp ---------------------------------------------------------------------------------------
 // FunctionSignature: `const`? `async`? `unsafe`? (`extern` Abi?)? `fn` IDENT GenericParams?

@@ -278,14 +278,4 @@ Result<PathId> parse_path(Parser& p, PathStyle style) {
   return result_of(x, read_path(x, style));
 }
 
-Result<GenericArgsId> parse_generic_args(Parser& p) {
-  ParseCtx x(p);
-  return result_of(x, read_generic_args(x));
-}
-
-Result<ExprId> parse_const_arg(Parser& p) {
-  ParseCtx x(p);
-  return result_of(x, read_const_arg(x));
-}
-
 }  // namespace syntax

@@ -364,16 +364,4 @@ Result<TypeId> parse_type_no_bounds(Parser& p) {
   return result_of(x, read_type_no_bounds(x));
 }
 
-Status parse_type_param_bounds(Parser& p) {
-  ParseCtx x(p);
-  read_type_param_bounds(x);
-  return status_of(x);
-}
-
-Status parse_opt_type_param_bounds(Parser& p) {
-  ParseCtx x(p);
-  read_opt_type_param_bounds(x);
-  return status_of(x);
-}
-
 }  // namespace syntax
